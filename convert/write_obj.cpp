@@ -1,0 +1,85 @@
+// Wavefront OBJ whose material statements stand in the same file.
+#include "output_file.h"
+#include "writers.h"
+
+bool writeObj(const std::string& path, const Model& model, std::string& error) {
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    out.put("# This file uses meters as units for non-parametric coordinates.\n# materials : ");
+    out.number(materialCount(model));
+    out.put('\n');
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) {
+        out.put("newmtl material");
+        out.number(i);
+        out.put("\n Ka 0.5000 0.5000 0.5000\n Kd 1.0000 1.0000 1.0000\n illum 1\n map_Ka ");
+        out.put(model.materials[i].textureName);
+        out.put("\n map_Kd ");
+        out.put(model.materials[i].textureName);
+        out.put("\n\n");
+    }
+    out.put("mtllib ");
+    out.put(fileNameOf(path));
+    out.put("\n# meshes : ");
+    out.number(meshCount(model));
+    out.put('\n');
+    std::int64_t base = 1;
+    for (std::uint32_t k = 0; k < meshCount(model); ++k) {
+        const Mesh& mesh = model.meshes[k];
+        out.put("g Group");
+        out.zeroPadded(mesh.materialIndex, 5);
+        out.put("\nusemtl material");
+        out.number(mesh.materialIndex);
+        out.put("\no Mesh");
+        out.zeroPadded(k, 5);
+        out.put("\n# vertices : ");
+        out.number(vertexCount(mesh));
+        out.put('\n');
+        for (const Vertex& v : mesh.vertices) {
+            out.put("v ");
+            out.fixed(v.x);
+            out.put(' ');
+            out.fixed(-v.y);
+            out.put(' ');
+            out.fixed(-v.z);
+            out.put('\n');
+        }
+        for (const Normal& n : mesh.normals) {
+            out.put("vn ");
+            out.fixed(n.x);
+            out.put(' ');
+            out.fixed(-n.y);
+            out.put(' ');
+            out.fixed(-n.z);
+            out.put('\n');
+        }
+        for (const Vertex& v : mesh.vertices) {
+            out.put("vt ");
+            out.fixed(v.u);
+            out.put(' ');
+            out.fixed(1.0 - double{v.v});
+            out.put('\n');
+        }
+        const std::size_t triangles = mesh.indices.size() / 3;
+        out.put("# faces : ");
+        out.number(static_cast<std::int64_t>(triangles));
+        out.put("\n# indices : ");
+        out.number(indexCount(mesh));
+        out.put('\n');
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::int64_t corners[3] = {mesh.indices[3 * t] + base, mesh.indices[3 * t + 2] + base,
+                                             mesh.indices[3 * t + 1] + base};
+            out.put('f');
+            for (std::int64_t c : corners) {
+                out.put(' ');
+                out.number(c);
+                out.put('/');
+                out.number(c);
+                out.put('/');
+                out.number(c);
+            }
+            out.put('\n');
+        }
+        base += vertexCount(mesh);
+    }
+    return out.close(error);
+}

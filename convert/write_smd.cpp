@@ -1,0 +1,31 @@
+// Valve SMD: a single-bone reference mesh.
+#include "output_file.h"
+#include "writers.h"
+
+bool writeSmd(const std::string& path, const Model& model, std::string& error) {
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    out.put("version 1\nnodes\n0 \"root\" -1\nend\nskeleton\ntime 0\n"
+            "0 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\nend\ntriangles\n");
+    for (const Mesh& mesh : model.meshes) {
+        const std::string& material = meshTextureName(model, mesh);
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            out.put(material);
+            out.put('\n');
+            for (int corner = 2; corner >= 0; --corner) {
+                const Index i = mesh.indices[t + static_cast<std::size_t>(corner)];
+                const Vertex& v = mesh.vertices[i];
+                const Normal& n = mesh.normals[i];
+                out.put('0');
+                for (double value : {double{v.x}, double{v.z}, -double{v.y}, double{n.x}, double{n.z}, -double{n.y},
+                                     double{v.u}, 1.0 - double{v.v}}) {
+                    out.put(' ');
+                    out.fixed(value);
+                }
+                out.put('\n');
+            }
+        }
+    }
+    out.put("end\n");
+    return out.close(error);
+}

@@ -1,0 +1,180 @@
+// loadModel: detection from the first eight bytes, the reader, and the finishing
+// steps that every input shares.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "byte_reader.h"
+#include "model.h"
+#include "readers.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    std::uint8_t block[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, file.get());
+        bytes.insert(bytes.end(), block, block + got);
+        if (got < sizeof block) break;
+    }
+    if (std::ferror(file.get())) {
+        error = "cannot read '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+// Render class of a textured material, from its shader and texture names.
+MaterialFlags classify(const Material& m) {
+    MaterialFlags flags = 0;
+    const std::string& s = m.shaderName;
+    if (!(contains(s, "default") || contains(s, "def_vertex") || contains(m.textureName, "terrain") ||
+          s == "models\\model" || s == "model"))
+        flags |= materialflag::alphaTest;
+    if (contains(s, "trans") || contains(s, "wallmark") || contains(s, "window") || contains(s, "weapons"))
+        flags |= materialflag::blendA;
+    if (contains(s, "lightplanes") || contains(s, "water")) flags |= materialflag::blendB;
+    if (contains(s, "selflight") || contains(s, "pautina")) flags |= materialflag::blendA | materialflag::blendB;
+    if (contains(s, "light")) flags |= materialflag::light;
+    if (contains(s, "selflightl")) flags = materialflag::alphaTest;
+    return flags;
+}
+
+// The invariants that the renderer and the writers rely on.
+void checkModel(const Model& model) {
+    for (std::size_t k = 0; k < model.meshes.size(); ++k) {
+        const Mesh& mesh = model.meshes[k];
+        if (mesh.normals.size() != mesh.vertices.size())
+            failLoad("mesh %zu: %zu normals for %zu vertices", k, mesh.normals.size(), mesh.vertices.size());
+        for (std::size_t i = 0; i < mesh.indices.size(); ++i)
+            if (mesh.indices[i] >= mesh.vertices.size())
+                failLoad("mesh %zu: index %u at position %zu is not below the vertex count %zu", k,
+                         unsigned{mesh.indices[i]}, i, mesh.vertices.size());
+        if (mesh.materialIndex >= model.materials.size())
+            failLoad("mesh %zu: material %u does not exist (the model has %zu)", k, mesh.materialIndex,
+                     model.materials.size());
+    }
+}
+
+void finishModel(Model& model, const LoadOptions& options) {
+    std::uint64_t vertexTotal = 0, indexTotal = 0;
+    for (Mesh& mesh : model.meshes) {
+        if (options.classifyMaterials) {
+            const Material& m = model.materials[mesh.materialIndex];
+            if (contains(m.textureName, "terrain") || contains(m.shaderName, "water")) mesh.visibility = 2;
+        }
+        vertexTotal += mesh.vertices.size();
+        indexTotal += mesh.indices.size();
+    }
+    model.vertexTotal = static_cast<std::uint32_t>(vertexTotal);
+    model.indexTotal = static_cast<std::uint32_t>(indexTotal);
+
+    for (std::size_t m = 0; m < model.materials.size(); ++m) {
+        Material& material = model.materials[m];
+        std::size_t earlier = 0;
+        while (earlier < m && model.materials[earlier].textureName != material.textureName) ++earlier;
+        if (earlier < m)
+            material.texture = model.materials[earlier].texture;
+        else
+            material.texture =
+                options.loadTexture ? options.loadTexture(material, static_cast<std::uint32_t>(m)) : 0;
+        for (int c = 0; c < 3; ++c) material.litColor[c] = static_cast<std::uint8_t>(192 - (std::rand() % 64));
+        std::memcpy(material.unlitColor, material.litColor, 3);
+        material.flags = 0;
+        if (options.classifyMaterials && material.texture != 0) material.flags = classify(material);
+    }
+
+    if (options.appendSky) {
+        for (unsigned n = 0; n < 6; ++n) {
+            Material sky;
+            sky.textureName = "sky\\sky" + std::to_string(n);
+            sky.shaderName = "default";
+            const auto index = static_cast<std::uint32_t>(model.materials.size());
+            sky.texture = options.loadTexture ? options.loadTexture(sky, index) : 0;
+            model.materials.push_back(std::move(sky));
+        }
+    }
+}
+
+}  // namespace
+
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
+    LoadResult result;
+    Model model;
+    try {
+        if (file.size() < 8) failLoad("not a model file: only %zu bytes", file.size());
+        const std::uint32_t w0 = loadU32(file.data());
+        const std::uint32_t w1 = loadU32(file.data() + 4);
+        bool faceNormals = false;
+        if ((w0 & 0xFFFF) == 0x4D4D && options.read3ds) {
+            model.type = modeltype::threeDs;
+            std::string error;
+            if (!options.read3ds(file, model, error)) failLoad("3DS: %s", error.c_str());
+            faceNormals = true;
+        } else if (w0 == 1 && w1 == 44) {
+            model.type = modeltype::ogf4;
+            readOgf(file, model.type, model);
+        } else if (w0 == 1 && w1 == 4) {
+            model.type = modeltype::ogf3;
+            readOgf(file, model.type, model);
+        } else if (w0 == 1 && w1 == 64) {
+            model.type = modeltype::m2033Header;
+            readM2033(file, model.type, model);
+            faceNormals = true;
+        } else if (w0 == 1) {
+            // An OGF-like header of a size no reader knows: an empty model.
+        } else if (w0 == 9) {
+            model.type = modeltype::m2033Plain;
+            readM2033(file, model.type, model);
+            faceNormals = true;
+        } else if (w0 == 0x101 || w0 == 0x102) {
+            model.type = w0;
+            readOrion(file, model.type, model);
+        } else if (w0 == 0x7777) {
+            model.type = modeltype::editorObject;
+            readEditorObject(file, model);
+            faceNormals = true;
+        } else if (w0 == modeltype::ds2md) {
+            model.type = modeltype::ds2md;
+            readDs2md(file, model);
+        } else if (w0 == modeltype::dds) {
+            model.type = modeltype::dds;
+            readDdsQuad(file, model);
+        } else {
+            failLoad("not a model file: first word 0x%08X is no known format", w0);
+        }
+        if (faceNormals)
+            for (Mesh& mesh : model.meshes) computeFaceNormals(mesh);
+        checkModel(model);
+        finishModel(model, options);
+    } catch (const LoadFailure& failure) {
+        result.error = failure.what();
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.error = "out of memory";
+        return result;
+    }
+    result.model = std::move(model);
+    return result;
+}
+
+LoadResult loadModel(const std::string& path, const LoadOptions& options) {
+    std::vector<std::uint8_t> bytes;
+    LoadResult result;
+    if (!readWholeFile(path, bytes, result.error)) return result;
+    return loadModelFromMemory(bytes, options);
+}

@@ -1,0 +1,252 @@
+// X-Ray OGF models, both header variants: static geometry only.
+//
+// The top-level walk reads chunk heads in file order; a children chunk is entered and
+// its children are read while their ids count up from 0. Inside a range, chunks are
+// handled by id; everything not in the table is passed over by its size.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "byte_reader.h"
+#include "readers.h"
+
+namespace {
+
+struct VertexLayout {
+    std::uint32_t recordSize;
+    std::uint32_t position, normal, uv;
+};
+
+// Layout of one vertex record by format code, or nullptr for a code not known.
+const VertexLayout* vertexLayout(std::uint32_t format, ModelType type) {
+    static constexpr VertexLayout plain{32, 0, 12, 24};
+    static constexpr VertexLayout skinned1v4{60, 0, 12, 48};
+    static constexpr VertexLayout skinned1v3{36, 0, 12, 24};
+    static constexpr VertexLayout skinned2{64, 4, 16, 56};
+    static constexpr VertexLayout skinned3{70, 6, 18, 62};
+    static constexpr VertexLayout skinned4{76, 8, 20, 68};
+    const bool v4 = type == modeltype::ogf4;
+    switch (format) {
+        case 0x112: return &plain;
+        case 1:
+        case 0x12071980: return v4 ? &skinned1v4 : &skinned1v3;
+        case 2:
+        case 0x240E3300: return &skinned2;
+        case 3: return v4 ? &skinned3 : nullptr;
+        case 4: return v4 ? &skinned4 : nullptr;
+        default: return nullptr;
+    }
+}
+
+enum class Role { header, texture, vertices, indices, windows, box, children, skip };
+
+Role roleOf(std::uint32_t id, ModelType type) {
+    const bool v4 = type == modeltype::ogf4;
+    switch (id) {
+        case 1: return Role::header;
+        case 2: return Role::texture;
+        case 3: return v4 ? Role::vertices : Role::skip;
+        case 4: return v4 ? Role::indices : Role::skip;
+        case 6: return v4 ? Role::windows : Role::box;
+        case 7: return v4 ? Role::skip : Role::vertices;
+        case 8: return v4 ? Role::skip : Role::indices;
+        default: return Role::skip;
+    }
+}
+
+Vec3 negateY(Vec3 v) { return Vec3{v.x, -v.y, v.z}; }
+Vec3 midpoint(Vec3 a, Vec3 b) { return Vec3{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
+
+class OgfReader {
+public:
+    OgfReader(std::span<const std::uint8_t> file, ModelType type, Model& model)
+        : file_(file), type_(type), model_(model) {}
+
+    void readTopLevel() {
+        const std::uint32_t childrenId = type_ == modeltype::ogf4 ? 9 : 17;
+        std::uint32_t childCounter = 0;
+        std::size_t pos = 0;
+        Head head;
+        if (!readHead(pos, head)) return;
+        for (;;) {
+            if (head.id == childrenId) {
+                // Enter the children chunk: its data starts with the first child's head.
+                if (!readHead(head.dataPos, head)) return;
+                while (head.id == childCounter) {
+                    readRange(head.dataPos, head.size, "child " + std::to_string(childCounter));
+                    ++childCounter;
+                    if (!readHead(head.dataPos + head.size, head)) return;
+                }
+                continue;  // a head that is not the next child is a new top-level chunk
+            }
+            readRange(head.headPos, std::size_t{head.size} + 8, "top level");
+            if (!readHead(head.dataPos + head.size, head)) return;
+        }
+    }
+
+private:
+    struct Head {
+        std::uint32_t id = 0, size = 0;
+        std::size_t headPos = 0, dataPos = 0;
+    };
+
+    // Reads the head at `pos`. False when fewer than eight bytes are left, which ends
+    // the walk normally; a head whose data runs past the end of the file is an error.
+    bool readHead(std::size_t pos, Head& head) const {
+        if (pos > file_.size() || file_.size() - pos < 8) return false;
+        head.id = loadU32(file_.data() + pos);
+        head.size = loadU32(file_.data() + pos + 4);
+        head.headPos = pos;
+        head.dataPos = pos + 8;
+        if (head.size > file_.size() - head.dataPos)
+            failLoad("chunk %u at offset %zu: size %u runs past the end of the file (%zu bytes left)", head.id, pos,
+                     head.size, file_.size() - head.dataPos);
+        return true;
+    }
+
+    // Reads the chunks that fill [start, start + length) exactly.
+    void readRange(std::size_t start, std::size_t length, const std::string& where) {
+        ByteReader range(file_.subspan(start, length), start, where);
+        while (!range.atEnd()) {
+            const std::size_t headOffset = range.fileOffset();
+            if (range.remaining() < 8)
+                failLoad("%s: %zu bytes at offset %zu are too few for a chunk head", where.c_str(),
+                         range.remaining(), headOffset);
+            const std::uint32_t id = range.u32();
+            const std::uint32_t size = range.u32();
+            if (size > range.remaining())
+                failLoad("%s: chunk %u at offset %zu has size %u, but only %zu bytes are left in its range",
+                         where.c_str(), id, headOffset, size, range.remaining());
+            char name[64];
+            std::snprintf(name, sizeof name, "chunk %u at offset %zu", id, headOffset);
+            ByteReader chunk = range.sub(size, name);
+            handle(roleOf(id, type_), chunk, start == 0 && headOffset == 0);
+        }
+    }
+
+    void handle(Role role, ByteReader& chunk, bool atFileStart) {
+        switch (role) {
+            case Role::header: return readHeader(chunk, atFileStart);
+            case Role::texture: return readTexture(chunk);
+            case Role::vertices: return readVertices(chunk);
+            case Role::indices: return readIndices(chunk);
+            case Role::windows: return readWindows(chunk);
+            case Role::box: return readBox(chunk);
+            case Role::children:
+            case Role::skip: return;
+        }
+    }
+
+    // A header prepares the slot of the next mesh; the texture chunk opens it.
+    void readHeader(ByteReader& chunk, bool atFileStart) {
+        pending_ = Mesh{};
+        if (type_ != modeltype::ogf4) {
+            chunk.need(4, "header");
+            return;
+        }
+        chunk.need(44, "header");
+        chunk.skip(4);  // version, model kind, shader id
+        pending_.boxMin = negateY(chunk.vec3("box minimum"));
+        pending_.boxMax = negateY(chunk.vec3("box maximum"));
+        chunk.skip(12);  // sphere centre, recomputed from the box
+        pending_.sphereRadius = chunk.f32("sphere radius");
+        pending_.sphereCenter = midpoint(pending_.boxMin, pending_.boxMax);
+        if (atFileStart) model_.center = pending_.sphereCenter;
+    }
+
+    void readTexture(ByteReader& chunk) {
+        std::string textureName = chunk.cstring();
+        std::string shaderName = chunk.cstring();
+        Mesh mesh = std::move(pending_);
+        pending_ = Mesh{};
+        std::uint32_t index = 0;
+        while (index < model_.materials.size() && !(model_.materials[index].textureName == textureName &&
+                                                    model_.materials[index].shaderName == shaderName))
+            ++index;
+        if (index == model_.materials.size()) {
+            Material material;
+            material.textureName = std::move(textureName);
+            material.shaderName = std::move(shaderName);
+            model_.materials.push_back(std::move(material));
+        }
+        mesh.materialIndex = index;
+        model_.meshes.push_back(std::move(mesh));
+    }
+
+    // Geometry chunks fill the mesh opened last; before the first texture chunk
+    // there is none, and they are passed over.
+    Mesh* current() { return model_.meshes.empty() ? nullptr : &model_.meshes.back(); }
+
+    void readVertices(ByteReader& chunk) {
+        Mesh* mesh = current();
+        if (!mesh) return;
+        const std::uint32_t format = chunk.u32("vertex format");
+        const std::uint32_t count = chunk.u32("vertex count");
+        const VertexLayout* layout = vertexLayout(format, type_);
+        // An unknown format keeps its vertices zeroed; each record still takes a byte.
+        chunk.needRecords(count, layout ? layout->recordSize : 1, "vertex");
+        mesh->vertices.assign(count, Vertex{});
+        mesh->normals.assign(count, Normal{});
+        if (!layout) return;
+        const std::uint8_t* record = chunk.bytes(std::size_t{count} * layout->recordSize, "vertices").data();
+        for (std::uint32_t i = 0; i < count; ++i, record += layout->recordSize) {
+            const std::uint8_t* p = record + layout->position;
+            const std::uint8_t* n = record + layout->normal;
+            const std::uint8_t* t = record + layout->uv;
+            mesh->vertices[i] = Vertex{loadFloat(p), -loadFloat(p + 4), loadFloat(p + 8), loadFloat(t), loadFloat(t + 4)};
+            mesh->normals[i] = Normal{loadFloat(n), -loadFloat(n + 4), loadFloat(n + 8)};
+        }
+    }
+
+    void readIndices(ByteReader& chunk) {
+        Mesh* mesh = current();
+        if (!mesh) return;
+        const std::uint32_t count = chunk.u32("index count");
+        chunk.needRecords(count, 2, "index");
+        mesh->indices.resize(count);
+        const auto bytes = chunk.bytes(std::size_t{count} * 2, "indices");
+        std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
+    }
+
+    void readWindows(ByteReader& chunk) {
+        Mesh* mesh = current();
+        if (!mesh) return;
+        chunk.skip(16);
+        const std::uint32_t windows = chunk.u32("window count");
+        chunk.needRecords(windows, 8, "window");
+        if (windows == 0) return;
+        const std::uint32_t offset = chunk.u32();
+        const std::uint32_t triangles = chunk.u16();
+        const std::size_t first = offset, count = std::size_t{triangles} * 3;
+        if (first > mesh->indices.size() || count > mesh->indices.size() - first)
+            failLoad("%s: the first window takes %zu indices from %zu, but the mesh has %zu", chunk.what().c_str(),
+                     count, first, mesh->indices.size());
+        mesh->indices.erase(mesh->indices.begin(), mesh->indices.begin() + static_cast<std::ptrdiff_t>(first));
+        mesh->indices.resize(count);
+    }
+
+    void readBox(ByteReader& chunk) {
+        Mesh* mesh = current();
+        chunk.need(24, "box");
+        const Vec3 boxMin = negateY(chunk.vec3());
+        const Vec3 boxMax = negateY(chunk.vec3());
+        if (!mesh) return;
+        mesh->boxMin = boxMin;
+        mesh->boxMax = boxMax;
+        mesh->sphereCenter = midpoint(boxMin, boxMax);
+        const float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
+        mesh->sphereRadius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (model_.center.x == 0.0f) model_.center = mesh->sphereCenter;
+    }
+
+    std::span<const std::uint8_t> file_;
+    ModelType type_;
+    Model& model_;
+    Mesh pending_;
+};
+
+}  // namespace
+
+void readOgf(std::span<const std::uint8_t> file, ModelType type, Model& model) {
+    OgfReader(file, type, model).readTopLevel();
+}

@@ -1,0 +1,21 @@
+// The readers behind loadModel. Each fills `model` from the whole file's bytes and
+// throws LoadFailure (byte_reader.h) with a reason when the file is broken.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "model.h"
+
+// X-Ray OGF; `type` is modeltype::ogf4 or modeltype::ogf3.
+void readOgf(std::span<const std::uint8_t> file, ModelType type, Model& model);
+// X-Ray editor object.
+void readEditorObject(std::span<const std::uint8_t> file, Model& model);
+// m2033 model; `type` is modeltype::m2033Header or modeltype::m2033Plain.
+void readM2033(std::span<const std::uint8_t> file, ModelType type, Model& model);
+// Orion msh; `type` is modeltype::orion101 or modeltype::orion102.
+void readOrion(std::span<const std::uint8_t> file, ModelType type, Model& model);
+// ds2md mesh list.
+void readDs2md(std::span<const std::uint8_t> file, Model& model);
+// A DDS image shown on a quad.
+void readDdsQuad(std::span<const std::uint8_t> file, Model& model);
