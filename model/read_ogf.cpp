@@ -71,8 +71,12 @@ public:
         for (;;) {
             if (head.id == childrenId) {
                 // Enter the children chunk: its data starts with the first child's head.
+                const std::size_t childrenEnd = head.dataPos + head.size;
                 if (!readHead(head.dataPos, head)) return;
                 while (head.id == childCounter) {
+                    if (head.dataPos + head.size > childrenEnd)
+                        failLoad("child %u at offset %zu: size %u runs past the end of its children chunk", head.id,
+                                 head.headPos, head.size);
                     readRange(head.dataPos, head.size, "child " + std::to_string(childCounter));
                     ++childCounter;
                     if (!readHead(head.dataPos + head.size, head)) return;
