@@ -209,7 +209,7 @@ private:
         chunk.needRecords(count, 2, "index");
         mesh->indices.resize(count);
         const auto bytes = chunk.bytes(std::size_t{count} * 2, "indices");
-        std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
+        if (count != 0) std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());  // data() may be null
     }
 
     void readWindows(ByteReader& chunk) {

@@ -229,6 +229,19 @@ TEST(OgfReader, FirstSlidingWindowKeepsItsTriangles) {
     EXPECT_EQ(m.meshes[0].indices.size(), 6u);
 }
 
+// Empty vertex and index chunks give an empty mesh, not an error.
+TEST(OgfReader, EmptyGeometryChunks) {
+    ChunkWriter w;
+    ogf::header44(w, {0, 0, 0}, {1, 1, 1}, 1);
+    ogf::texture(w, "t", "s");
+    ogf::vertices(w, 3, ogf::plainLayout, {});
+    ogf::indices(w, 4, {});
+    const Model m = load(w);
+    ASSERT_EQ(m.meshes.size(), 1u);
+    EXPECT_TRUE(m.meshes[0].vertices.empty());
+    EXPECT_TRUE(m.meshes[0].indices.empty());
+}
+
 // The first eight bytes choose the reader.
 TEST(LoadModel, DetectionTable) {
     struct Case {
