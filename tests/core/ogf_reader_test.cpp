@@ -191,6 +191,23 @@ TEST(OgfReader, ChildrenBecomeMeshesInOrderAndShareMaterials) {
     EXPECT_EQ(m.indexTotal, 9u);
 }
 
+// The child counter runs on across children chunks: a second chunk continues at 1,
+// and a head that does not carry the next number is an ordinary top-level chunk.
+TEST(OgfReader, ChildCounterIsNeverReset) {
+    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 2}, {0, 1}};
+    for (const auto& [secondId, meshes] : cases) {
+        ChunkWriter w;
+        ogf::header44(w, {0, 0, 0}, {1, 1, 1}, 1);
+        for (const std::uint32_t id : {0u, secondId}) {
+            w.begin(9).begin(id);
+            ogf::header44(w, {0, 0, 0}, {1, 1, 1}, 1);
+            ogf::texture(w, "t", "s");
+            w.end().end();
+        }
+        EXPECT_EQ(load(w).meshes.size(), meshes) << "second child id " << secondId;
+    }
+}
+
 TEST(OgfReader, BoxChunksOfFourByteHeaderFiles) {
     const Model m = load(ogf::childrenV3());
     EXPECT_EQ(m.type, modeltype::ogf3);
