@@ -13,7 +13,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;
     }
-    buffer_ = std::make_unique<char[]>(capacity);
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     used_ = 0;
     errorNumber_ = 0;
     return true;

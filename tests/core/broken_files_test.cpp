@@ -80,8 +80,9 @@ std::vector<Damage> damagedFixtures() {
             w.begin(3).u32(format).u32(count).zeros(4 * 32).end();
             list.push_back({"vertex count", w.bytes(), "vertex count"});
         }
-        list.push_back({"index count", withVertices([&](ChunkWriter& w) { w.begin(4).u32(count).u16(0).u16(1).u16(2).end(); }),
-                        "index count"});
+        list.push_back(
+            {"index count", withVertices([&](ChunkWriter& w) { w.begin(4).u32(count).u16(0).u16(1).u16(2).end(); }),
+             "index count"});
         list.push_back({"window count", withVertices([&](ChunkWriter& w) {
                             indices(w, 4, {0, 1, 2});
                             w.begin(6).zeros(16).u32(count).u32(0).u16(1).u16(3).end();

@@ -60,7 +60,8 @@ std::vector<MeshCounts> assimpMeshes(const std::string& assimp, const std::strin
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
         if (std::regex_match(line, m, row))
-            meshes.push_back({static_cast<std::uint32_t>(std::stoul(m[1])), static_cast<std::uint32_t>(std::stoul(m[2]))});
+            meshes.push_back(
+                {static_cast<std::uint32_t>(std::stoul(m[1])), static_cast<std::uint32_t>(std::stoul(m[2]))});
     }
     return meshes;
 }
