@@ -22,14 +22,14 @@ struct Format {
 constexpr Format formats[10] = {
     {"", "", nullptr},
     {".obj", "OBJ", writeObj},
-    {".ase", "ASE", nullptr},
+    {".ase", "ASE", writeAse},
     {".smd", "SMD", writeSmd},
-    {".lwo", "LWO", nullptr},
-    {".dae", "DAE", nullptr},
+    {".lwo", "LWO", writeLwo},
+    {".dae", "DAE", writeDae},
     {".dxf", "DXF", writeDxf},
     {".stl", "STL", writeStl},
-    {".ms3d", "MS3D", nullptr},
-    {".ogf", "OGF", nullptr},
+    {".ms3d", "MS3D", writeMs3d},
+    {".ogf", "OGF", writeOgf},
 };
 
 void printUsage() {

@@ -12,6 +12,13 @@ bool writeObj(const std::string& path, const Model& model, std::string& error);
 bool writeSmd(const std::string& path, const Model& model, std::string& error);
 bool writeDxf(const std::string& path, const Model& model, std::string& error);
 bool writeStl(const std::string& path, const Model& model, std::string& error);
+bool writeAse(const std::string& path, const Model& model, std::string& error);
+bool writeDae(const std::string& path, const Model& model, std::string& error);
+// Fails without creating a file when a count exceeds MilkShape's 16-bit fields.
+bool writeMs3d(const std::string& path, const Model& model, std::string& error);
+// Fails without creating a file for a model without meshes.
+bool writeOgf(const std::string& path, const Model& model, std::string& error);
+bool writeLwo(const std::string& path, const Model& model, std::string& error);
 
 // Texture name of a mesh's material; empty when the index names no material.
 const std::string& meshTextureName(const Model& model, const Mesh& mesh);

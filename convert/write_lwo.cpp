@@ -1,0 +1,250 @@
+// LightWave object (LWO2): one layer holding every mesh's points, a UV map, the
+// triangles and their surfaces, and one surface per material whose colour texture
+// names the material's texture file. IFF layout, big-endian throughout.
+//
+// Axes: LightWave is left-handed with y up. A point goes out as (x, -y, z): the same y
+// as the OBJ output, so the model stands the same way up, and z of the opposite sign,
+// which is the same place in LightWave's left-handed frame. LightWave lists a polygon's
+// corners clockwise as seen from its visible side, OBJ counter-clockwise, so a triangle
+// goes out as (i0, i1, i2), the reverse of OBJ's (i0, i2, i1). Texture coordinates go
+// out as (u, 1 - v), as in OBJ.
+#include <cstring>
+#include <vector>
+
+#include "output_file.h"
+#include "writers.h"
+
+namespace {
+
+constexpr std::string_view uvMapName = "UVMap";
+constexpr std::uint32_t largestShortIndex = 0xFEFF;  // above it an index takes four bytes
+constexpr std::uint32_t largestIndex = 0xFFFFFF;
+constexpr std::uint32_t maxSurfaces = 0x10000;  // a polygon's tag is 16-bit
+
+// The file in memory: chunk sizes are patched when a chunk is closed.
+class IffBuffer {
+public:
+    void u8(std::uint8_t v) { bytes_.push_back(v); }
+    void u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v >> 8));
+        u8(static_cast<std::uint8_t>(v));
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v >> 16));
+        u16(static_cast<std::uint16_t>(v));
+    }
+    void f32(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    void id(std::string_view fourCharacters) { bytes_.insert(bytes_.end(), fourCharacters.begin(), fourCharacters.end()); }
+    // A terminated string padded to an even length.
+    void s0(std::string_view text) {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        u8(0);
+        if (text.size() % 2 == 0) u8(0);
+    }
+    // An index into the points, polygons or clips: two bytes, or four with 0xFF first,
+    // which leaves 24 bits for the index.
+    void vx(std::uint32_t index) {
+        if (index <= largestShortIndex) return u16(static_cast<std::uint16_t>(index));
+        if (index > largestIndex) tooLarge_ = true;
+        u32(index | 0xFF000000u);
+    }
+
+    // A chunk has a four-byte size, a sub-chunk (inside SURF, BLOK, CLIP) a two-byte one.
+    void beginChunk(std::string_view name) { begin(name, 4); }
+    void beginSubchunk(std::string_view name) { begin(name, 2); }
+    // Patches the size of the innermost open chunk and pads its data to an even length.
+    void end() {
+        const Open open = open_.back();
+        open_.pop_back();
+        const std::size_t size = bytes_.size() - open.sizeAt - open.sizeBytes;
+        if (size > (open.sizeBytes == 2 ? 0xFFFFu : 0xFFFFFFFFu)) tooLarge_ = true;
+        for (std::size_t k = 0; k < open.sizeBytes; ++k)
+            bytes_[open.sizeAt + k] = static_cast<std::uint8_t>(size >> (8 * (open.sizeBytes - 1 - k)));
+        if (size % 2 != 0) u8(0);
+    }
+
+    // True when some chunk outgrew its size field or some index its 24 bits.
+    bool tooLarge() const { return tooLarge_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    struct Open {
+        std::size_t sizeAt, sizeBytes;
+    };
+    void begin(std::string_view name, std::size_t sizeBytes) {
+        id(name);
+        open_.push_back({bytes_.size(), sizeBytes});
+        bytes_.insert(bytes_.end(), sizeBytes, 0);
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<Open> open_;
+    bool tooLarge_ = false;
+};
+
+std::string surfaceName(std::uint32_t material) { return "material" + std::to_string(material); }
+
+void putSurface(IffBuffer& iff, std::uint32_t material, std::uint32_t clip) {
+    iff.beginChunk("SURF");
+    iff.s0(surfaceName(material));
+    iff.s0("");  // no parent surface
+    iff.beginSubchunk("COLR");
+    for (int k = 0; k < 3; ++k) iff.f32(0.8f);
+    iff.vx(0);  // no envelope
+    iff.end();
+    iff.beginSubchunk("DIFF");
+    iff.f32(1.0f);
+    iff.vx(0);
+    iff.end();
+    iff.beginSubchunk("SMAN");  // shared points are smoothed up to 90 degrees
+    iff.f32(1.5707964f);
+    iff.end();
+    if (clip != 0) {
+        iff.beginSubchunk("BLOK");
+        iff.beginSubchunk("IMAP");
+        iff.s0("\x80");  // ordinal
+        iff.beginSubchunk("CHAN");
+        iff.id("COLR");
+        iff.end();
+        iff.beginSubchunk("ENAB");
+        iff.u16(1);
+        iff.end();
+        iff.beginSubchunk("OPAC");
+        iff.u16(0);  // normal blending
+        iff.f32(1.0f);
+        iff.vx(0);
+        iff.end();
+        iff.end();
+        iff.beginSubchunk("TMAP");
+        for (const char* name : {"CNTR", "SIZE", "ROTA"}) {
+            const float value = std::strcmp(name, "SIZE") == 0 ? 1.0f : 0.0f;
+            iff.beginSubchunk(name);
+            for (int k = 0; k < 3; ++k) iff.f32(value);
+            iff.vx(0);
+            iff.end();
+        }
+        iff.beginSubchunk("CSYS");
+        iff.u16(0);  // object coordinates
+        iff.end();
+        iff.end();
+        iff.beginSubchunk("PROJ");
+        iff.u16(5);  // UV
+        iff.end();
+        iff.beginSubchunk("AXIS");
+        iff.u16(2);
+        iff.end();
+        iff.beginSubchunk("IMAG");
+        iff.vx(clip);
+        iff.end();
+        iff.beginSubchunk("WRAP");
+        iff.u16(1);  // repeat in width
+        iff.u16(1);  // and height
+        iff.end();
+        iff.beginSubchunk("VMAP");
+        iff.s0(uvMapName);
+        iff.end();
+        iff.end();
+    }
+    iff.end();
+}
+
+}  // namespace
+
+bool writeLwo(const std::string& path, const Model& model, std::string& error) {
+    if (materialCount(model) > maxSurfaces) {
+        error = "cannot write '" + path + "': the model has " + std::to_string(materialCount(model)) +
+                " materials, LWO tags at most " + std::to_string(maxSurfaces) + " surfaces";
+        return false;
+    }
+    IffBuffer iff;
+    iff.beginChunk("FORM");
+    iff.id("LWO2");
+
+    iff.beginChunk("TAGS");
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) iff.s0(surfaceName(i));
+    iff.end();
+
+    iff.beginChunk("LAYR");
+    iff.u16(0);  // number
+    iff.u16(0);  // flags
+    for (int k = 0; k < 3; ++k) iff.f32(0);  // pivot
+    iff.s0("");
+    iff.end();
+
+    iff.beginChunk("PNTS");
+    for (const Mesh& mesh : model.meshes) {
+        for (const Vertex& v : mesh.vertices) {
+            iff.f32(v.x);
+            iff.f32(-v.y);
+            iff.f32(v.z);
+        }
+    }
+    iff.end();
+
+    iff.beginChunk("VMAP");
+    iff.id("TXUV");
+    iff.u16(2);
+    iff.s0(uvMapName);
+    std::uint32_t point = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (const Vertex& v : mesh.vertices) {
+            iff.vx(point++);
+            iff.f32(v.u);
+            iff.f32(static_cast<float>(1.0 - double{v.v}));
+        }
+    }
+    iff.end();
+
+    iff.beginChunk("POLS");
+    iff.id("FACE");
+    std::uint32_t base = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            iff.u16(3);
+            for (std::size_t c = 0; c < 3; ++c) iff.vx(base + mesh.indices[t + c]);
+        }
+        base += vertexCount(mesh);
+    }
+    iff.end();
+
+    iff.beginChunk("PTAG");
+    iff.id("SURF");
+    std::uint32_t polygon = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            iff.vx(polygon++);
+            iff.u16(static_cast<std::uint16_t>(mesh.materialIndex));
+        }
+    }
+    iff.end();
+
+    // A clip per textured material, numbered from 1; the surfaces' image blocks name them.
+    std::vector<std::uint32_t> clips(materialCount(model), 0);
+    std::uint32_t clipCount = 0;
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) {
+        const std::string& texture = model.materials[i].textureName;
+        if (texture.empty()) continue;
+        clips[i] = ++clipCount;
+        iff.beginChunk("CLIP");
+        iff.u32(clipCount);
+        iff.beginSubchunk("STIL");
+        iff.s0(texture);
+        iff.end();
+        iff.end();
+    }
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) putSurface(iff, i, clips[i]);
+    iff.end();
+
+    if (iff.tooLarge()) {
+        error = "cannot write '" + path + "': the model or one of its texture names is too large for LWO";
+        return false;
+    }
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    out.bytes(iff.bytes().data(), iff.bytes().size());
+    return out.close(error);
+}
