@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "byte_reader.h"
 #include "model.h"
@@ -110,9 +111,8 @@ void finishModel(Model& model, const LoadOptions& options) {
     }
 }
 
-}  // namespace
-
-LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
+// `fileName` is the name handed to loadModel; the DDS input names its texture after it.
+LoadResult loadBytes(std::span<const std::uint8_t> file, std::string_view fileName, const LoadOptions& options) {
     LoadResult result;
     Model model;
     try {
@@ -153,7 +153,9 @@ LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOpt
             readDs2md(file, model);
         } else if (w0 == modeltype::dds) {
             model.type = modeltype::dds;
-            readDdsQuad(file, model);
+            readDdsQuad(file, fileName, model);
+        } else if ((w0 & 0x7FFFFFFF) == modeltype::editorObject) {
+            failLoad("compressed editor objects (first word 0x%08X) are not supported", w0);
         } else {
             failLoad("not a model file: first word 0x%08X is no known format", w0);
         }
@@ -172,9 +174,15 @@ LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOpt
     return result;
 }
 
+}  // namespace
+
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
+    return loadBytes(file, {}, options);
+}
+
 LoadResult loadModel(const std::string& path, const LoadOptions& options) {
     std::vector<std::uint8_t> bytes;
     LoadResult result;
     if (!readWholeFile(path, bytes, result.error)) return result;
-    return loadModelFromMemory(bytes, options);
+    return loadBytes(bytes, path, options);
 }

@@ -1,4 +1,128 @@
+// m2033 models: a mesh list whose children each hold a texture, a vertex and an index
+// chunk; optionally preceded by a 64-byte header chunk.
+#include <cstdio>
+#include <cstring>
+
 #include "byte_reader.h"
 #include "readers.h"
 
-void readM2033(std::span<const std::uint8_t>, ModelType, Model&) { failLoad("reading m2033 models is not supported yet"); }
+namespace {
+
+namespace chunk {
+constexpr std::uint32_t texture = 2;
+constexpr std::uint32_t vertices = 3;
+constexpr std::uint32_t indices = 4;
+}  // namespace chunk
+
+constexpr std::size_t headerChunkSize = 64;
+constexpr std::size_t vertexRecordSize = 32;
+
+class M2033Reader {
+public:
+    M2033Reader(std::span<const std::uint8_t> file, Model& model) : file_(file), model_(model) {}
+
+    void read(ModelType type) {
+        // The header chunk and the mesh-list head, or the mesh-list head alone.
+        std::size_t pos = type == modeltype::m2033Header ? 8 + headerChunkSize + 8 : 8;
+        for (;;) {
+            if (!fits(pos, 8)) return;
+            const std::uint32_t size = loadU32(file_.data() + pos + 4);
+            readChild(pos, size);
+            const std::size_t end = pos + 8 + size;
+            // A head with a size of 64 after a child is taken for another header chunk
+            // with its mesh-list head and passed over.
+            if (!fits(end, 8)) return;
+            pos = loadU32(file_.data() + end + 4) == headerChunkSize ? end + 88 : end;
+        }
+    }
+
+private:
+    bool fits(std::size_t pos, std::size_t n) const { return pos <= file_.size() && file_.size() - pos >= n; }
+
+    void readChild(std::size_t headPos, std::uint32_t size) {
+        char where[48];
+        std::snprintf(where, sizeof where, "child at offset %zu", headPos);
+        if (size > file_.size() - headPos - 8)
+            failLoad("%s: size %u runs past the end of the file (%zu bytes left)", where, size,
+                     file_.size() - headPos - 8);
+        ByteReader range(file_.subspan(headPos + 8, size), headPos + 8, where);
+        while (!range.atEnd()) {
+            const std::size_t headOffset = range.fileOffset();
+            if (range.remaining() < 8)
+                failLoad("%s: %zu bytes at offset %zu are too few for a chunk head", where, range.remaining(),
+                         headOffset);
+            const std::uint32_t id = range.u32();
+            const std::uint32_t chunkSize = range.u32();
+            if (chunkSize > range.remaining())
+                failLoad("%s: chunk %u at offset %zu has size %u, but only %zu bytes are left in the child", where, id,
+                         headOffset, chunkSize, range.remaining());
+            char name[64];
+            std::snprintf(name, sizeof name, "chunk %u at offset %zu", id, headOffset);
+            ByteReader sub = range.sub(chunkSize, name);
+            switch (id) {
+                case chunk::texture: readTexture(sub); break;
+                case chunk::vertices: readVertices(sub); break;
+                case chunk::indices: readIndices(sub); break;
+                default: break;
+            }
+        }
+    }
+
+    void readTexture(ByteReader& r) {
+        std::string textureName = r.cstring();
+        std::string shaderName = r.cstring();
+        Mesh mesh;
+        std::uint32_t index = 0;
+        while (index < model_.materials.size() && !(model_.materials[index].textureName == textureName &&
+                                                    model_.materials[index].shaderName == shaderName))
+            ++index;
+        if (index == model_.materials.size()) {
+            Material material;
+            material.textureName = std::move(textureName);
+            material.shaderName = std::move(shaderName);
+            model_.materials.push_back(std::move(material));
+        }
+        mesh.materialIndex = index;
+        model_.meshes.push_back(std::move(mesh));
+    }
+
+    // Geometry before the first texture chunk has no mesh to go to and is passed over.
+    Mesh* current() { return model_.meshes.empty() ? nullptr : &model_.meshes.back(); }
+
+    void readVertices(ByteReader& r) {
+        Mesh* mesh = current();
+        if (!mesh) return;
+        r.u32("vertex format");
+        const std::uint32_t count = r.u32("vertex count");
+        r.needRecords(count, vertexRecordSize, "vertex");
+        const std::uint8_t* record = r.bytes(std::size_t{count} * vertexRecordSize, "vertices").data();
+        mesh->vertices.resize(count);
+        mesh->normals.assign(count, Normal{});
+        for (Vertex& v : mesh->vertices) {
+            v = Vertex{loadFloat(record), -loadFloat(record + 4), loadFloat(record + 8), loadFloat(record + 24),
+                       loadFloat(record + 28)};
+            record += vertexRecordSize;
+        }
+        mesh->sphereCenter = Vec3{};
+        mesh->sphereRadius = 0;
+    }
+
+    void readIndices(ByteReader& r) {
+        Mesh* mesh = current();
+        if (!mesh) return;
+        const std::uint32_t count = r.u32("index count");
+        r.needRecords(count, 2, "index");
+        const auto bytes = r.bytes(std::size_t{count} * 2, "indices");
+        mesh->indices.resize(count);
+        std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
+    }
+
+    std::span<const std::uint8_t> file_;
+    Model& model_;
+};
+
+}  // namespace
+
+void readM2033(std::span<const std::uint8_t> file, ModelType type, Model& model) {
+    M2033Reader(file, model).read(type);
+}

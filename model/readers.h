@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "model.h"
 
@@ -17,5 +18,6 @@ void readM2033(std::span<const std::uint8_t> file, ModelType type, Model& model)
 void readOrion(std::span<const std::uint8_t> file, ModelType type, Model& model);
 // ds2md mesh list.
 void readDs2md(std::span<const std::uint8_t> file, Model& model);
-// A DDS image shown on a quad.
-void readDdsQuad(std::span<const std::uint8_t> file, Model& model);
+// A DDS image shown on a quad; `fileName` is the model file name as given to loadModel
+// (empty when the bytes came from memory) and names the texture.
+void readDdsQuad(std::span<const std::uint8_t> file, std::string_view fileName, Model& model);
