@@ -38,7 +38,9 @@ public:
         std::memcpy(&bits, &v, 4);
         u32(bits);
     }
-    void id(std::string_view fourCharacters) { bytes_.insert(bytes_.end(), fourCharacters.begin(), fourCharacters.end()); }
+    void id(std::string_view fourCharacters) {
+        bytes_.insert(bytes_.end(), fourCharacters.begin(), fourCharacters.end());
+    }
     // A terminated string padded to an even length.
     void s0(std::string_view text) {
         bytes_.insert(bytes_.end(), text.begin(), text.end());

@@ -31,7 +31,8 @@ std::vector<Chunk> chunks(const Bytes& b, std::size_t at, std::size_t sizeWidth)
         const std::size_t data = at + 4 + sizeWidth;
         EXPECT_LE(data + size, b.size()) << "chunk at " << at;
         if (data + size > b.size()) break;
-        out.push_back({textAt(b, at, 4), Bytes(b.begin() + std::ptrdiff_t(data), b.begin() + std::ptrdiff_t(data + size))});
+        const auto first = b.begin() + std::ptrdiff_t(data);
+        out.push_back({textAt(b, at, 4), Bytes(first, first + std::ptrdiff_t(size))});
         at = data + size + size % 2;
     }
     return out;

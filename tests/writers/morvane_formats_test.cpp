@@ -78,10 +78,12 @@ TEST(Morvane, RefusedModelFailsTheRun) {
 
 TEST(Morvane, LwoIsWrittenUnderTheDerivedName) {
     const std::string dir = scratchDir();
-    const std::string source = saveOgf(makeModel({makeMesh(rampVertices(3), {0, 1, 2})}, {makeMaterial("t")}), dir + "/m.ogf");
+    const Model model = makeModel({makeMesh(rampVertices(3), {0, 1, 2})}, {makeMaterial("t")});
+    const std::string source = saveOgf(model, dir + "/m.ogf");
     const ProcessRun r = run("'" MORVANE_PATH "' 4 '" + source + "'", dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "converting '" + source + "' to '" + dir + "/m.lwo' ... OK, [LWO format, meshes:1, materials:1]\n");
+    EXPECT_EQ(r.out, "converting '" + source + "' to '" + dir +
+                         "/m.lwo' ... OK, [LWO format, meshes:1, materials:1]\n");
     EXPECT_EQ(readText(dir + "/m.lwo").substr(8, 4), "LWO2");
 }
 

@@ -65,9 +65,9 @@ TEST(Ms3dWriter, OneTriangleGivesTheFiveHundredFiftyByteFile) {
 
 // Meshes of 4, 5 and 2 vertices, the last without triangles, and no materials.
 TEST(Ms3dWriter, NumbersVerticesAndTrianglesAcrossMeshes) {
-    const Model model = makeModel(
-        {makeMesh(rampVertices(4), {0, 1, 2, 1, 2, 3}), makeMesh(rampVertices(5), {0, 3, 4}, 200), makeMesh(rampVertices(2), {}, 0)},
-        {});
+    const Model model = makeModel({makeMesh(rampVertices(4), {0, 1, 2, 1, 2, 3}),
+                                   makeMesh(rampVertices(5), {0, 3, 4}, 200), makeMesh(rampVertices(2), {}, 0)},
+                                  {});
     const auto b = written(model);
     const std::size_t triangles = 16 + 11 * 15;
     EXPECT_EQ(le16(b, 14), 11u);

@@ -106,8 +106,41 @@ TEST(OgfWriter, RefusesAModelWithoutMeshes) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
-// What we write, the OGF reader reads back as it was.
-TEST(OgfWriter, RoundTripsThroughTheReader) {
+// What we write, the OGF reader reads back as it was: meshes, materials (a single
+// visual keeps only its own), vertices, normals, indices and bounds, bit for bit.
+void expectRoundTrip(const Model& model) {
+    const std::string path = scratchDir() + "/round.ogf";
+    std::string error;
+    ASSERT_TRUE(writeOgf(path, model, error)) << error;
+    const LoadResult read = loadModel(path);
+    ASSERT_TRUE(read.model) << read.error;
+    const Model& back = *read.model;
+    const bool single = model.meshes.size() == 1;
+    ASSERT_EQ(back.meshes.size(), model.meshes.size());
+    ASSERT_EQ(back.materials.size(), single ? 1u : model.materials.size());
+    for (std::size_t i = 0; i < back.materials.size(); ++i) {
+        const Material& expected = model.materials[single ? model.meshes[0].materialIndex : i];
+        EXPECT_EQ(back.materials[i].textureName, expected.textureName);
+        EXPECT_EQ(back.materials[i].shaderName, expected.shaderName);
+    }
+    for (std::size_t j = 0; j < model.meshes.size(); ++j) {
+        const Mesh& a = model.meshes[j];
+        const Mesh& r = back.meshes[j];
+        EXPECT_EQ(r.materialIndex, single ? 0 : a.materialIndex);
+        ASSERT_EQ(r.vertices.size(), a.vertices.size());
+        for (std::size_t k = 0; k < a.vertices.size(); ++k) {
+            EXPECT_TRUE(sameVertex(r.vertices[k], a.vertices[k])) << j << "/" << k;
+            EXPECT_EQ(std::memcmp(&r.normals[k], &a.normals[k], sizeof(Normal)), 0) << j << "/" << k;
+        }
+        EXPECT_EQ(r.indices, a.indices);
+        EXPECT_EQ(std::memcmp(&r.boxMin, &a.boxMin, sizeof(Vec3)), 0);
+        EXPECT_EQ(std::memcmp(&r.boxMax, &a.boxMax, sizeof(Vec3)), 0);
+        EXPECT_EQ(r.sphereRadius, a.sphereRadius);
+    }
+}
+
+// Materials used in table order, so that the reader numbers them the same way.
+TEST(OgfWriter, RoundTripsModelsBuiltInCode) {
     const auto boxed = [](Mesh mesh, Vec3 lo, Vec3 hi, float radius) {
         mesh.boxMin = lo;
         mesh.boxMax = hi;
@@ -115,45 +148,26 @@ TEST(OgfWriter, RoundTripsThroughTheReader) {
         mesh.sphereRadius = radius;
         return mesh;
     };
-    Mesh odd = makeMesh({{-0.0f, 1e-7f, -3.5f, 2.5f, -1}, {1e30f, -2, 0, 0.125f, 0.5f}, {5, 6, 7, 1, 1}}, {2, 1, 0, 0, 1, 2},
-                        1, {{0.6f, -0.8f, 0}, {-0.0f, 0, -1}, {1, 0, 0}});
-    const Model models[] = {
-        makeModel({boxed(odd, {-1, 1, -1}, {1, -2, 1}, 3)}, {makeMaterial("solo", "default"), makeMaterial("x", "y")}),
+    Mesh odd = makeMesh({{-0.0f, 1e-7f, -3.5f, 2.5f, -1}, {1e30f, -2, 0, 0.125f, 0.5f}, {5, 6, 7, 1, 1}},
+                        {2, 1, 0, 0, 1, 2}, 1, {{0.6f, -0.8f, 0}, {-0.0f, 0, -1}, {1, 0, 0}});
+    expectRoundTrip(
+        makeModel({boxed(odd, {-1, 1, -1}, {1, -2, 1}, 3)}, {makeMaterial("solo"), makeMaterial("x", "y")}));
+    expectRoundTrip(
         makeModel({boxed(makeMesh(rampVertices(5), {0, 1, 2, 3, 4, 0}, 0), {0, 0, 0}, {4, 8, 12}, 9),
                    boxed(odd, {-1, 1, -1}, {1, -2, 1}, 3), boxed(makeMesh(rampVertices(3), {2, 1, 0}, 0), {}, {}, 0)},
-                  {makeMaterial("wood\\a", "models\\model"), makeMaterial("wood\\a", "models\\model_aref")}),
-    };
-    for (const Model& model : models) {
-        const std::string path = scratchDir() + "/round.ogf";
-        std::string error;
-        ASSERT_TRUE(writeOgf(path, model, error)) << error;
-        const LoadResult read = loadModel(path);
-        ASSERT_TRUE(read.model) << read.error;
-        const Model& back = *read.model;
-        const bool single = model.meshes.size() == 1;
-        ASSERT_EQ(back.meshes.size(), model.meshes.size());
-        // A single visual uses only its own material; the reader keeps materials in
-        // the order the meshes first use them.
-        ASSERT_EQ(back.materials.size(), single ? 1u : model.materials.size());
-        for (std::size_t i = 0; i < back.materials.size(); ++i) {
-            const Material& expected = model.materials[single ? model.meshes[0].materialIndex : i];
-            EXPECT_EQ(back.materials[i].textureName, expected.textureName);
-            EXPECT_EQ(back.materials[i].shaderName, expected.shaderName);
-        }
-        for (std::size_t j = 0; j < model.meshes.size(); ++j) {
-            const Mesh& a = model.meshes[j];
-            const Mesh& r = back.meshes[j];
-            EXPECT_EQ(r.materialIndex, single ? 0 : a.materialIndex);
-            ASSERT_EQ(r.vertices.size(), a.vertices.size());
-            for (std::size_t k = 0; k < a.vertices.size(); ++k) {
-                EXPECT_TRUE(sameVertex(r.vertices[k], a.vertices[k])) << j << "/" << k;
-                EXPECT_EQ(std::memcmp(&r.normals[k], &a.normals[k], sizeof(Normal)), 0) << j << "/" << k;
-            }
-            EXPECT_EQ(r.indices, a.indices);
-            EXPECT_EQ(std::memcmp(&r.boxMin, &a.boxMin, sizeof(Vec3)), 0);
-            EXPECT_EQ(std::memcmp(&r.boxMax, &a.boxMax, sizeof(Vec3)), 0);
-            EXPECT_EQ(r.sphereRadius, a.sphereRadius);
-        }
+                  {makeMaterial("wood\\a", "models\\model"), makeMaterial("wood\\a", "models\\model_aref")}));
+}
+
+// Real files, skinned ones among them: their static geometry survives the round trip.
+TEST(OgfWriter, RoundTripsRealFiles) {
+    for (const char* file :
+         {LUMENO_SOURCE_DIR "/samples/crate.ogf", LUMENO_SAMPLES_DIR "/xray/test_fmt_ogf_gl.ogf",
+          LUMENO_SAMPLES_DIR "/xray/test_fmt_ogf_pm_act.ogf", LUMENO_SAMPLES_DIR "/xray/test_fmt_ogf_v3.ogf"}) {
+        SCOPED_TRACE(file);
+        if (!std::filesystem::exists(file)) continue;
+        const LoadResult loaded = loadModel(file);
+        ASSERT_TRUE(loaded.model) << loaded.error;
+        expectRoundTrip(*loaded.model);
     }
 }
 
