@@ -3,8 +3,6 @@
 // distinct vertices, in first-use order.
 #include "corner_merge.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -33,24 +31,33 @@ void mergeCorners(std::span<const Vertex> cornerTable, std::span<const std::uint
     mesh.vertices.clear();
     mesh.indices.assign(cornerNumbers.size(), 0);
 
-    // At most min(corners used, corner table) distinct vertices; keep the table at
-    // most half full.
-    const std::size_t distinctBound = std::min(cornerNumbers.size(), cornerTable.size());
-    const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(2 * distinctBound, 16));
-    const std::size_t mask = slotCount - 1;
-    std::vector<std::uint32_t> slots(slotCount, emptySlot);
+    // Slots hold vertex numbers; the table doubles whenever it would be more than half
+    // full, so its size follows the number of distinct vertices, not of corners.
+    std::vector<std::uint32_t> slots(64, emptySlot);
+    std::size_t mask = slots.size() - 1;
+    const auto findSlot = [&](const Vertex& v) {
+        std::size_t slot = static_cast<std::size_t>(hashVertex(v)) & mask;
+        while (slots[slot] != emptySlot && !sameVertex(mesh.vertices[slots[slot]], v)) slot = (slot + 1) & mask;
+        return slot;
+    };
 
     for (std::size_t i = 0; i < cornerNumbers.size(); ++i) {
         const std::uint32_t number = cornerNumbers[i];
         if (number >= cornerTable.size())
             failLoad("corner %u at position %zu is outside the corner table of %zu", number, i, cornerTable.size());
         const Vertex& corner = cornerTable[number];
-        std::size_t slot = static_cast<std::size_t>(hashVertex(corner)) & mask;
-        while (slots[slot] != emptySlot && !sameVertex(mesh.vertices[slots[slot]], corner)) slot = (slot + 1) & mask;
+        std::size_t slot = findSlot(corner);
         if (slots[slot] == emptySlot) {
             if (mesh.vertices.size() == indexLimit)
                 failLoad("a mesh needs more than %zu distinct vertices, more than 16-bit indices can name",
                          indexLimit);
+            if (2 * (mesh.vertices.size() + 1) > slots.size()) {
+                slots.assign(2 * slots.size(), emptySlot);
+                mask = slots.size() - 1;
+                for (std::size_t k = 0; k < mesh.vertices.size(); ++k)
+                    slots[findSlot(mesh.vertices[k])] = static_cast<std::uint32_t>(k);
+                slot = findSlot(corner);
+            }
             slots[slot] = static_cast<std::uint32_t>(mesh.vertices.size());
             mesh.vertices.push_back(corner);
         }
