@@ -1,0 +1,279 @@
+// The viewer commands: modes, presets, hours, projection, movement, reset and quit.
+#include "commands.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "frame.h"
+#include "load_report.h"
+#include "message_box.h"
+#include "text_format.h"
+#include "texture.h"
+
+namespace {
+
+// Both filters of every material texture in turn, `skipNone` leaving out materials
+// without a texture (binding 0 reaches the default texture).
+void setFilters(const Model& model, GLint minFilter, GLint magFilter, bool skipNone) {
+    for (const Material& material : model.materials) {
+        if (skipNone && material.texture == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, material.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    }
+}
+
+void setQualityHints(GLenum mode) {
+    glHint(GL_LINE_SMOOTH_HINT, mode);
+    glHint(GL_POINT_SMOOTH_HINT, mode);
+    glHint(GL_POLYGON_SMOOTH_HINT, mode);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, mode);
+}
+
+}  // namespace
+
+void cycleRenderMode(ViewerState& state) {
+    state.renderMode = static_cast<std::uint8_t>((state.renderMode + 1) % 3);
+    state.lightMode = 0;
+    switch (state.renderMode) {
+    case 0:
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        break;
+    case 1:
+        glEnableClientState(GL_VERTEX_ARRAY);
+        break;
+    default:
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        break;
+    }
+}
+
+void cycleLightMode(ViewerState& state) {
+    state.lightMode = static_cast<std::uint8_t>((state.lightMode + 1) % 3);
+    if (state.lightMode == 0 || state.renderMode == 0) {
+        glDisable(GL_LIGHT0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    } else if (state.renderMode == 1) {
+        const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1};
+        const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1};
+        const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+        glEnable(GL_LIGHT0);
+    } else {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_LIGHT0);
+    }
+}
+
+void toggleTextureFilter(Viewer& viewer) {
+    ViewerState& state = viewer.state;
+    if (state.renderMode != 2) return;
+    state.filterMode = static_cast<std::uint8_t>((state.filterMode + 1) % 2);
+    const GLint filter = state.filterMode == 1 ? GL_LINEAR : GL_NEAREST;
+    glEnable(GL_TEXTURE_2D);
+    if (viewer.model) setFilters(*viewer.model, filter, filter, false);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void cycleBackground(ViewerState& state) {
+    state.backgroundIndex = static_cast<std::uint8_t>((state.backgroundIndex + 1) % backgroundCount);
+    const float* c = backgroundColours[state.backgroundIndex];
+    glClearColor(c[0], c[1], c[2], 0);
+}
+
+void applyFastQuality(Viewer& viewer) {
+    ViewerState& state = viewer.state;
+    if (state.fastApplied) return;
+    setQualityHints(GL_FASTEST);
+    glShadeModel(GL_FLAT);
+    if (state.renderMode == 2) {
+        glEnable(GL_TEXTURE_2D);
+        GLint minFilter = 0, magFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        state.savedMinFilter = static_cast<std::uint32_t>(minFilter);
+        state.savedMagFilter = static_cast<std::uint32_t>(magFilter);
+        if (viewer.model) setFilters(*viewer.model, GL_NEAREST, GL_NEAREST, true);
+        glDisable(GL_TEXTURE_2D);
+    }
+    state.fastApplied = true;
+    state.smoothApplied = false;
+}
+
+void applySmoothQuality(Viewer& viewer) {
+    ViewerState& state = viewer.state;
+    if (state.smoothApplied) return;
+    setQualityHints(GL_NICEST);
+    glShadeModel(GL_SMOOTH);
+    if (state.renderMode == 2) {
+        glEnable(GL_TEXTURE_2D);
+        if (viewer.model && state.savedMinFilter != 0)
+            setFilters(*viewer.model, static_cast<GLint>(state.savedMinFilter),
+                       static_cast<GLint>(state.savedMagFilter), true);
+        glDisable(GL_TEXTURE_2D);
+    }
+    state.smoothApplied = true;
+    state.fastApplied = false;
+}
+
+void resetView(ViewerState& state) {
+    state.lightMode = 0;
+    state.skyMode = false;
+    state.showAll = false;
+    state.filterMode = 0;
+    state.backgroundIndex = 2;
+    state.fieldOfView = 47.5f;
+    state.envHour = 0;
+    state.moveStep = 0.1f;
+    state.cameraRot = {};
+    state.moveDelta = {};
+}
+
+void goToCentre(Viewer& viewer) {
+    if (viewer.model) viewer.state.cameraPos = viewer.model->center;
+    viewer.state.moveDelta.z -= viewer.state.moveStep;
+}
+
+void quit(Viewer& viewer) {
+    if (viewer.model) {
+        releaseTextures(*viewer.model);
+        viewer.model.reset();
+    }
+    shutDownImageLibrary();
+}
+
+std::string infoPanelText() {
+    GLint maxSize = 0, anisotropy = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // a GL without anisotropic filtering rejects the query; it reads as 0
+    const auto glText = [](GLenum name) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(name));
+        return text ? text : "";
+    };
+    return formatText("Vendor: %s\rRenderer: %s\rVersion: %s\rMaximum texture size: %dx%d\rMaximum anisotropy: %d",
+                      glText(GL_VENDOR), glText(GL_RENDERER), glText(GL_VERSION), maxSize, maxSize, anisotropy);
+}
+
+void showInfoPanel() { showMessageBox("OpenGL Info Panel", infoPanelText(), MessageKind::information); }
+
+After runCommand(Viewer& viewer, Command command) {
+    ViewerState& s = viewer.state;
+    switch (command) {
+    case Command::none:
+        return After::nothing;
+    case Command::cycleRenderMode:
+        cycleRenderMode(s);
+        break;
+    case Command::cycleLightMode:
+        cycleLightMode(s);
+        break;
+    case Command::toggleSky:
+        s.skyMode = !s.skyMode;
+        break;
+    case Command::toggleShowAll:
+        s.showAll = !s.showAll;
+        break;
+    case Command::toggleTextureFilter:
+        toggleTextureFilter(viewer);
+        break;
+    case Command::cycleBackground:
+        cycleBackground(s);
+        break;
+    case Command::applyFastQuality:
+        applyFastQuality(viewer);
+        break;
+    case Command::applySmoothQuality:
+        applySmoothQuality(viewer);
+        break;
+    case Command::showInfoPanel:
+        showInfoPanel();
+        break;
+    case Command::writeLoadReport:
+        if (viewer.model) writeLoadReport(*viewer.model, viewer.basePaths);
+        return After::nothing;
+    case Command::resetView:
+        resetView(s);
+        break;
+    case Command::hourUp:
+        s.envHour += 1;
+        if (s.envHour > 24) s.envHour = 0;
+        break;
+    case Command::hourDown:
+        s.envHour -= 1;
+        if (s.envHour < 0) s.envHour = 23;
+        break;
+    case Command::hourNoon:
+        s.envHour = 12;
+        break;
+    case Command::hourMorningEvening:
+        s.envHour = s.envHour == 6 ? 18 : 6;
+        break;
+    case Command::widenView:
+        s.fieldOfView += 5;
+        if (s.fieldOfView >= 100) s.fieldOfView = 47.5f;
+        reshape(s, s.windowWidth, s.windowHeight);
+        break;
+    case Command::aspectDown:
+        s.aspectIndex = static_cast<std::uint8_t>(s.aspectIndex == 0 ? aspectCount - 1 : s.aspectIndex - 1);
+        reshape(s, s.windowWidth, s.windowHeight);
+        break;
+    case Command::aspectUp:
+        s.aspectIndex = static_cast<std::uint8_t>(s.aspectIndex >= aspectCount - 1 ? 0 : s.aspectIndex + 1);
+        reshape(s, s.windowWidth, s.windowHeight);
+        break;
+    case Command::stepTimesTen:
+        s.moveStep *= 10;
+        return After::nothing;
+    case Command::stepDivideByTen:
+        s.moveStep /= 10;
+        return After::nothing;
+    case Command::stepTimesFour:
+        s.moveStep *= 4;
+        return After::nothing;
+    case Command::stepTimesQuarter:
+        s.moveStep *= 0.25f;
+        return After::nothing;
+    case Command::moveForward:
+        s.moveDelta.z -= s.moveStep;
+        break;
+    case Command::moveBack:
+        s.moveDelta.z += s.moveStep;
+        break;
+    case Command::strafeLeft:
+        s.moveDelta.x += s.moveStep;
+        break;
+    case Command::strafeRight:
+        s.moveDelta.x -= s.moveStep;
+        break;
+    case Command::moveUp:
+        s.moveDelta.y += s.moveStep;
+        break;
+    case Command::moveDown:
+        s.moveDelta.y -= s.moveStep;
+        break;
+    case Command::turnLeft:
+        s.cameraRot.yaw -= 5;
+        break;
+    case Command::turnRight:
+        s.cameraRot.yaw += 5;
+        break;
+    case Command::lookUp:
+        s.cameraRot.pitch += 5;
+        break;
+    case Command::lookDown:
+        s.cameraRot.pitch -= 5;
+        break;
+    case Command::goToCentre:
+        goToCentre(viewer);
+        break;
+    case Command::quit:
+        quit(viewer);
+        return After::quit;
+    }
+    return After::redraw;
+}

@@ -1,0 +1,68 @@
+// One frame of a viewer: camera, distance culling, light 0, grid and axes or the sky
+// box, the model, and the text overlay; and the projection for a window size.
+// Toolkit-free: each front-end supplies its text primitive, its buffer swap and the
+// positions of the overlay lines.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "viewer_state.h"
+
+// Draws one line of text with its baseline origin at window position (x, y), y counted
+// from the bottom edge.
+using TextDrawer = std::function<void(const std::string& text, int x, int y)>;
+
+struct FrameStyle {
+    TextDrawer drawText;  // none: no overlay text is drawn
+    int lineX = 10;
+    // Baselines of the five overlay lines, counted down from the window's top edge.
+    std::array<int, 5> lineDrops = {20, 40, 60, 70, 80};
+    bool finishBeforeTiming = true;  // wait for the GL before the end time is taken
+    bool envTimeLine = true;         // line 5 in textured mode
+    std::function<void()> swapBuffers;
+};
+
+// The background colour table that ViewerState::backgroundIndex selects.
+inline constexpr int backgroundCount = 22;
+extern const float backgroundColours[backgroundCount][3];
+
+// The display-ratio factors that ViewerState::aspectIndex selects.
+inline constexpr int aspectCount = 6;
+extern const float aspectFactors[aspectCount];
+
+inline constexpr float cullLookAhead = 69.3f;
+
+// Unit view direction for the camera angles (degrees); up on screen is -y.
+Vec3 viewDirection(const CameraAngles& angles);
+
+// The camera position after the movement accumulated in `delta` (strafe, vertical,
+// forward), relative to the view.
+Vec3 movedPosition(Vec3 position, const CameraAngles& angles, Vec3 delta);
+
+// Sets each mesh's visibility to 1 or 0 from its horizontal distance to the point
+// `cullLookAhead` ahead of the camera; meshes marked 2 are left alone.
+void markVisibleMeshes(Model& model, Vec3 position, Vec3 direction, bool showAll);
+
+// Light 0's colours in textured mode for the environment hour.
+struct EnvironmentLight {
+    std::array<float, 4> ambient;
+    std::array<float, 4> diffuse;
+};
+EnvironmentLight environmentLight(float envHour, bool skyMode, std::uint8_t backgroundIndex);
+
+// Direction towards the sun (w = 0) at the environment hour.
+std::array<float, 4> sunPosition(float envHour);
+
+// The whole frame; needs the GL context current and the model loaded.
+void drawFrame(Viewer& viewer, const FrameStyle& style);
+
+// Viewport and perspective projection for a window of width x height pixels.
+void reshape(ViewerState& state, int width, int height);
+
+// The ten quads of the sky box around `centre`, textured with the last six materials.
+void drawSky(Vec3 centre, float sizeX, float sizeY, float sizeZ, const Model& model);
+
+// The frame's wall-clock rate from its start and end times.
+float framesPerSecond(TimeStamp start, TimeStamp end);

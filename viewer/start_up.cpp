@@ -1,0 +1,85 @@
+// The parts of start-up that every viewer shares.
+#include "start_up.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "message_box.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
+    BasePaths paths;
+    std::string entry;
+    std::size_t i = 0;
+    for (;;) {
+        const bool atEnd = i >= block.size();
+        const std::uint8_t c = atEnd ? 0 : block[i];
+        const bool crlf = c == '\r' && i + 1 < block.size() && block[i + 1] == '\n';
+        if (atEnd || c == 0 || c == '\n' || crlf) {
+            if (entry.empty() && !paths.empty()) break;
+            paths.push_back(std::move(entry));
+            entry.clear();
+            if (atEnd) break;
+            i += crlf ? 2 : 1;
+            continue;
+        }
+        entry += static_cast<char>(c);
+        ++i;
+    }
+    return paths;
+}
+
+BasePaths loadConfig(bool warnWhenMissing, const std::string& path) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
+        return {defaultBasePath};
+    }
+    std::uint8_t block[configBlockSize];
+    const std::size_t got = std::fread(block, 1, sizeof block, file.get());
+    return parseConfigBlock({block, got});
+}
+
+void initGlState() {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_COLOR_MATERIAL);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
+    const GLfloat ambient[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
+}
+
+std::string windowTitle(const std::string& modelPath) { return "r_gl::Plexar 1.0.5@.201207xx - [" + modelPath + "]"; }
+
+void setStartValues(ViewerState& state) {
+    state.moveStep = 0.1f;
+    state.backgroundIndex = 2;
+    state.showAll = false;
+    state.filterMode = 0;
+    state.lightMode = 0;
+    state.renderMode = 0;
+    state.skyMode = false;
+    state.fieldOfView = 67.5f;
+    state.envHour = 0;
+    state.moveDelta = {};
+    state.cameraRot = {};
+}
