@@ -37,7 +37,7 @@ void readRecord(ByteReader& r, Model& model) {
     r.needRecords(indexCount, 2, "index");
     const auto indexBytes = r.bytes(std::size_t{indexCount} * 2, "indices");
     mesh.indices.resize(indexCount);
-    std::memcpy(mesh.indices.data(), indexBytes.data(), indexBytes.size());
+    if (indexCount > 0) std::memcpy(mesh.indices.data(), indexBytes.data(), indexBytes.size());
 
     const std::uint16_t vertexCount = r.u16("vertex count");
     r.needRecords(vertexCount, 32, "vertex");

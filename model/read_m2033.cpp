@@ -114,7 +114,7 @@ private:
         r.needRecords(count, 2, "index");
         const auto bytes = r.bytes(std::size_t{count} * 2, "indices");
         mesh->indices.resize(count);
-        std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
+        if (count > 0) std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
     }
 
     std::span<const std::uint8_t> file_;

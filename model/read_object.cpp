@@ -222,7 +222,7 @@ private:
             if (size > range.remaining())
                 failLoad("%s: chunk 0x%04X at offset %zu has size %u, but only %zu bytes are left in the mesh", where,
                          id, headOffset, size, range.remaining());
-            char name[64];
+            char name[96];
             std::snprintf(name, sizeof name, "%s, chunk 0x%04X at offset %zu", where, id, headOffset);
             ByteReader sub = range.sub(size, name);
             switch (id) {
