@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_reader.h"
+#include "chunk_range.h"
 #include "readers.h"
 
 namespace {
@@ -46,26 +47,14 @@ private:
             failLoad("%s: size %u runs past the end of the file (%zu bytes left)", where, size,
                      file_.size() - headPos - 8);
         ByteReader range(file_.subspan(headPos + 8, size), headPos + 8, where);
-        while (!range.atEnd()) {
-            const std::size_t headOffset = range.fileOffset();
-            if (range.remaining() < 8)
-                failLoad("%s: %zu bytes at offset %zu are too few for a chunk head", where, range.remaining(),
-                         headOffset);
-            const std::uint32_t id = range.u32();
-            const std::uint32_t chunkSize = range.u32();
-            if (chunkSize > range.remaining())
-                failLoad("%s: chunk %u at offset %zu has size %u, but only %zu bytes are left in the child", where, id,
-                         headOffset, chunkSize, range.remaining());
-            char name[64];
-            std::snprintf(name, sizeof name, "chunk %u at offset %zu", id, headOffset);
-            ByteReader sub = range.sub(chunkSize, name);
+        forEachChunk(range, [&](std::uint32_t id, ByteReader& data) {
             switch (id) {
-                case chunk::texture: readTexture(sub); break;
-                case chunk::vertices: readVertices(sub); break;
-                case chunk::indices: readIndices(sub); break;
+                case chunk::texture: readTexture(data); break;
+                case chunk::vertices: readVertices(data); break;
+                case chunk::indices: readIndices(data); break;
                 default: break;
             }
-        }
+        });
     }
 
     void readTexture(ByteReader& r) {

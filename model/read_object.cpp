@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "chunk_range.h"
 #include "corner_merge.h"
 #include "readers.h"
 
@@ -169,9 +170,8 @@ public:
     void read() {
         std::uint32_t meshCounter = 0;
         Head head;
-        bool surfacesRead = false;
         bool more = readHead(8, head);
-        while (more && !surfacesRead) {
+        while (more) {
             if (head.id == chunk::meshList) {
                 more = readHead(head.dataPos, head);
                 while (more && head.id == meshCounter) {
@@ -182,11 +182,10 @@ public:
                 continue;  // a head that is not the next mesh is a main-chunk child
             }
             if (head.id == chunk::surfacesV5 || head.id == chunk::surfacesV6 || head.id == chunk::surfacesV7) {
-                readSurfaces(head);
-                surfacesRead = true;
-            } else {
-                more = readHead(head.dataPos + head.size, head);
+                readSurfaces(head);  // the surface list ends the walk
+                break;
             }
+            more = readHead(head.dataPos + head.size, head);
         }
         giveUnmatchedMeshesAMaterial();
         for (Mesh& mesh : model_.meshes) mesh.surfaceName.clear();
@@ -212,19 +211,7 @@ private:
         std::snprintf(where, sizeof where, "editor mesh %u", number);
         ByteReader range(file_.subspan(head.dataPos, head.size), head.dataPos, where);
         EditorMesh mesh;
-        while (!range.atEnd()) {
-            const std::size_t headOffset = range.fileOffset();
-            if (range.remaining() < 8)
-                failLoad("%s: %zu bytes at offset %zu are too few for a chunk head", where, range.remaining(),
-                         headOffset);
-            const std::uint32_t id = range.u32();
-            const std::uint32_t size = range.u32();
-            if (size > range.remaining())
-                failLoad("%s: chunk 0x%04X at offset %zu has size %u, but only %zu bytes are left in the mesh", where,
-                         id, headOffset, size, range.remaining());
-            char name[96];
-            std::snprintf(name, sizeof name, "%s, chunk 0x%04X at offset %zu", where, id, headOffset);
-            ByteReader sub = range.sub(size, name);
+        forEachChunk(range, [&](std::uint32_t id, ByteReader& sub) {
             switch (id) {
                 case chunk::box: readBox(sub, mesh); break;
                 case chunk::positions: readPositions(sub, mesh); break;
@@ -235,7 +222,7 @@ private:
                 case chunk::vertexMaps2: readVertexMaps(sub, mesh, true); break;
                 default: break;
             }
-        }
+        });
         buildMeshes(mesh, where);
     }
 

@@ -102,7 +102,7 @@ TEST(M2033, BrokenFilesFailWithAReason) {
         {"oversized index count", fixtures::m2033().patchU32("mesh0.indices", 0xFFFFFFFF).bytes, "index count"},
         {"index past the vertices", fixtures::m2033({false, {M2033MeshSpec{"t", "s", {{0, 0, 0, 0, 0}}, {0, 1, 0}}}}).bytes,
          "not below the vertex count"},
-        {"sub-chunk larger than its child", overlong.bytes(), "left in the child"},
+        {"sub-chunk larger than its child", overlong.bytes(), "bytes are left in it"},
         {"child larger than the file", pastEnd.bytes(), "past the end of the file"},
     };
     for (const Case& c : cases) {
