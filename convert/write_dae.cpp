@@ -79,9 +79,10 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("-normals\" offset=\"1\"/>\n<input semantic=\"TEXCOORD\" source=\"#mesh");
     out.number(j);
     out.put("-uv\" offset=\"2\" set=\"0\"/>\n<p>");
-    for (Index n : mesh.indices) {
+    // Whole triangles only, so that the list holds what the count announces.
+    for (std::size_t p = 0; p < mesh.indices.size() / 3 * 3; ++p) {
         for (int k = 0; k < 3; ++k) {
-            out.number(n);
+            out.number(mesh.indices[p]);
             out.put(' ');
         }
     }

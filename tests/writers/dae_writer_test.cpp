@@ -110,14 +110,19 @@ TEST(DaeWriter, EmptyModelKeepsTheDefaultMaterial) {
                   documentTail);
 }
 
-TEST(DaeWriter, MeshWithoutTrianglesKeepsItsSources) {
-    const std::string text = written(makeModel({makeMesh(rampVertices(4), {})}, {makeMaterial("t")}));
+// A mesh without whole triangles keeps its sources; a partial triangle is left out.
+TEST(DaeWriter, WritesWholeTrianglesOnly) {
+    const Model model = makeModel({makeMesh(rampVertices(4), {0, 1}), makeMesh(rampVertices(4), {3, 2, 1, 0})},
+                                  {makeMaterial("t")});
+    const std::string text = written(model);
     EXPECT_NE(text.find("<float_array id=\"mesh0-positions-array\" count=\"12\">"), std::string::npos);
     EXPECT_NE(text.find("<float_array id=\"mesh0-normals-array\" count=\"12\">"), std::string::npos);
     EXPECT_NE(text.find("<float_array id=\"mesh0-uv-array\" count=\"8\">"), std::string::npos);
     EXPECT_NE(text.find("<accessor source=\"#mesh0-uv-array\" count=\"4\" stride=\"2\">"), std::string::npos);
     EXPECT_NE(text.find("<triangles material=\"__default_\" count=\"0\">"), std::string::npos);
     EXPECT_NE(text.find("<p></p>"), std::string::npos);
+    EXPECT_NE(text.find("<triangles material=\"__default_\" count=\"1\">"), std::string::npos);
+    EXPECT_NE(text.find("<p>3 3 3 2 2 2 1 1 1 </p>"), std::string::npos);
 }
 
 TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotCarry) {

@@ -177,8 +177,9 @@ std::string sample(const std::string&) {
 constexpr char gl[] = "test_fmt_ogf_gl.ogf", pm1[] = "test_fmt_ogf_pm_1_link.ogf", pmAct[] = "test_fmt_ogf_pm_act.ogf",
                st[] = "test_fmt_ogf_st.ogf", v3[] = "test_fmt_ogf_v3.ogf";
 
+// One triangle and a stray index that makes no triangle.
 std::string oneTriangle(const std::string& dir) {
-    return saveOgf(makeModel({makeMesh({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, -1, 0, 0, 1}}, {0, 1, 2}, 0,
+    return saveOgf(makeModel({makeMesh({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, -1, 0, 0, 1}}, {0, 1, 2, 1}, 0,
                                        {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}})},
                              {makeMaterial("tri")}),
                    dir + "/triangle.ogf");
