@@ -43,9 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkInvariants(*result.model);
-    for (Writer writer : {writeObj, writeSmd, writeDxf, writeStl}) {
+    // The text writers fail only when the file does; the binary ones may also refuse a
+    // model their format cannot hold, but then they must say why.
+    for (Writer writer : {writeObj, writeSmd, writeDxf, writeStl, writeAse, writeDae}) {
         std::string error;
         check(writer("/dev/null", *result.model, error));
+    }
+    for (Writer writer : {writeMs3d, writeOgf, writeLwo}) {
+        std::string error;
+        check(writer("/dev/null", *result.model, error) || !error.empty());
     }
     return 0;
 }
