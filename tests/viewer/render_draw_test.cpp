@@ -164,7 +164,7 @@ TEST_F(DrawTest, TexturedModeAppliesEachFlagsClass) {
         for (int c = 0; c < 3; ++c) out[c] = std::min(255, static_cast<int>(std::lround(texel[c] * srcFactor + bg[c] * dstFactor)));
         return out;
     };
-    const double half = 128 / 255.0;
+    const double quarter = 64 / 255.0;  // distinct results for all three blends
     struct Case {
         const char* what;
         MaterialFlags flags;
@@ -182,10 +182,10 @@ TEST_F(DrawTest, TexturedModeAppliesEachFlagsClass) {
         {"alpha test 0.5 keeps alpha 0.75", 1, 192, false, false, true, texel},
         {"second pass draws back faces", 1, 255, false, true, true, texel},
         {"alpha test 0.0 drops alpha 0", 3, 0, false, false, true, bg},
-        {"alpha test 0.0 with source-alpha blend", 3, 128, false, false, true, blend(half, 1 - half)},
-        {"source-alpha blend", 2, 128, false, false, true, blend(half, 1 - half)},
-        {"additive blend under one minus alpha", 4, 128, true, false, true, blend(1, 1 - half)},
-        {"additive blend under alpha", 6, 128, true, false, true, blend(1, half)},
+        {"alpha test 0.0 with source-alpha blend", 3, 64, false, false, true, blend(quarter, 1 - quarter)},
+        {"source-alpha blend", 2, 64, false, false, true, blend(quarter, 1 - quarter)},
+        {"additive blend under one minus alpha", 4, 64, true, false, true, blend(1, 1 - quarter)},
+        {"additive blend under alpha", 6, 64, true, false, true, blend(1, quarter)},
         {"lit-only material, unlit: not drawn", 9, 255, false, false, true, bg},
         {"lit-only material, lit: alpha test 0.0", 9, 64, true, false, true, texel},
         {"light mark alone is opaque", 8, 255, false, false, true, texel},
