@@ -8,6 +8,11 @@
 // corners clockwise as seen from its visible side, OBJ counter-clockwise, so a triangle
 // goes out as (i0, i1, i2), the reverse of OBJ's (i0, i2, i1). Texture coordinates go
 // out as (u, 1 - v), as in OBJ.
+//
+// The small chunks (tags, layer, clips, surfaces) are built in memory with their sizes
+// patched; the large ones (points, UV map, polygons, polygon tags) have sizes that
+// follow from the counts and are streamed, so the model is never held twice.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +26,7 @@ constexpr std::uint32_t largestShortIndex = 0xFEFF;  // above it an index takes 
 constexpr std::uint32_t largestIndex = 0xFFFFFF;
 constexpr std::uint32_t maxSurfaces = 0x10000;  // a polygon's tag is 16-bit
 
-// The file in memory: chunk sizes are patched when a chunk is closed.
+// Big-endian IFF bytes in memory: sizes of open chunks are patched when they close.
 class IffBuffer {
 public:
     void u8(std::uint8_t v) { bytes_.push_back(v); }
@@ -55,6 +60,11 @@ public:
         u32(index | 0xFF000000u);
     }
 
+    // The head of a chunk whose size is known before its data is written.
+    void head(std::string_view name, std::uint32_t size) {
+        id(name);
+        u32(size);
+    }
     // A chunk has a four-byte size, a sub-chunk (inside SURF, BLOK, CLIP) a two-byte one.
     void beginChunk(std::string_view name) { begin(name, 4); }
     void beginSubchunk(std::string_view name) { begin(name, 2); }
@@ -71,7 +81,16 @@ public:
 
     // True when some chunk outgrew its size field or some index its 24 bits.
     bool tooLarge() const { return tooLarge_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+    // Moves the bytes to `out`; no chunk may be open.
+    void drainTo(OutputFile& out) {
+        if (!bytes_.empty()) out.bytes(bytes_.data(), bytes_.size());
+        bytes_.clear();
+    }
+    // Drains once enough bytes have gathered.
+    void drainWhenFull(OutputFile& out) {
+        if (bytes_.size() >= 1 << 16) drainTo(out);
+    }
 
 private:
     struct Open {
@@ -156,97 +175,134 @@ void putSurface(IffBuffer& iff, std::uint32_t material, std::uint32_t clip) {
 
 }  // namespace
 
+std::uint64_t vxSize(std::uint64_t index) { return index <= largestShortIndex ? 2 : 4; }
+
+// Bytes of the indices 0 to count - 1 written one after another.
+std::uint64_t vxSizes(std::uint64_t count) {
+    const std::uint64_t shortOnes = std::min<std::uint64_t>(count, largestShortIndex + 1);
+    return 2 * shortOnes + 4 * (count - shortOnes);
+}
+
+// The sizes of the streamed chunks, from the counts alone.
+struct LargeChunks {
+    std::uint64_t points = 0, triangles = 0, pointIndexBytes = 0;
+    std::uint64_t pnts() const { return 12 * points; }
+    std::uint64_t vmap() const { return 4 + 2 + 6 + 8 * points + vxSizes(points); }
+    std::uint64_t pols() const { return 4 + 2 * triangles + pointIndexBytes; }
+    std::uint64_t ptag() const { return 4 + 2 * triangles + vxSizes(triangles); }
+    std::uint64_t total() const { return 4 * 8 + pnts() + vmap() + pols() + ptag(); }
+};
+
+LargeChunks measure(const Model& model) {
+    LargeChunks c;
+    for (const Mesh& mesh : model.meshes) {
+        const std::size_t whole = mesh.indices.size() / 3 * 3;
+        for (std::size_t p = 0; p < whole; ++p) c.pointIndexBytes += vxSize(c.points + mesh.indices[p]);
+        c.triangles += whole / 3;
+        c.points += mesh.vertices.size();
+    }
+    return c;
+}
+
 bool writeLwo(const std::string& path, const Model& model, std::string& error) {
-    if (materialCount(model) > maxSurfaces) {
-        error = "cannot write '" + path + "': the model has " + std::to_string(materialCount(model)) +
-                " materials, LWO tags at most " + std::to_string(maxSurfaces) + " surfaces";
+    const auto refuse = [&](const std::string& why) {
+        error = "cannot write '" + path + "': " + why;
         return false;
-    }
-    IffBuffer iff;
-    iff.beginChunk("FORM");
-    iff.id("LWO2");
+    };
+    if (materialCount(model) > maxSurfaces)
+        return refuse("the model has " + std::to_string(materialCount(model)) + " materials, LWO tags at most " +
+                      std::to_string(maxSurfaces) + " surfaces");
+    const LargeChunks large = measure(model);
+    if (large.points > largestIndex + 1 || large.triangles > largestIndex + 1)
+        return refuse("the model has more points or triangles than LWO can number");
 
-    iff.beginChunk("TAGS");
-    for (std::uint32_t i = 0; i < materialCount(model); ++i) iff.s0(surfaceName(i));
-    iff.end();
-
-    iff.beginChunk("LAYR");
-    iff.u16(0);  // number
-    iff.u16(0);  // flags
-    for (int k = 0; k < 3; ++k) iff.f32(0);  // pivot
-    iff.s0("");
-    iff.end();
-
-    iff.beginChunk("PNTS");
-    for (const Mesh& mesh : model.meshes) {
-        for (const Vertex& v : mesh.vertices) {
-            iff.f32(v.x);
-            iff.f32(-v.y);
-            iff.f32(v.z);
-        }
-    }
-    iff.end();
-
-    iff.beginChunk("VMAP");
-    iff.id("TXUV");
-    iff.u16(2);
-    iff.s0(uvMapName);
-    std::uint32_t point = 0;
-    for (const Mesh& mesh : model.meshes) {
-        for (const Vertex& v : mesh.vertices) {
-            iff.vx(point++);
-            iff.f32(v.u);
-            iff.f32(static_cast<float>(1.0 - double{v.v}));
-        }
-    }
-    iff.end();
-
-    iff.beginChunk("POLS");
-    iff.id("FACE");
-    std::uint32_t base = 0;
-    for (const Mesh& mesh : model.meshes) {
-        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            iff.u16(3);
-            for (std::size_t c = 0; c < 3; ++c) iff.vx(base + mesh.indices[t + c]);
-        }
-        base += vertexCount(mesh);
-    }
-    iff.end();
-
-    iff.beginChunk("PTAG");
-    iff.id("SURF");
-    std::uint32_t polygon = 0;
-    for (const Mesh& mesh : model.meshes) {
-        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            iff.vx(polygon++);
-            iff.u16(static_cast<std::uint16_t>(mesh.materialIndex));
-        }
-    }
-    iff.end();
+    IffBuffer head;
+    head.beginChunk("TAGS");
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) head.s0(surfaceName(i));
+    head.end();
+    head.beginChunk("LAYR");
+    head.u16(0);  // number
+    head.u16(0);  // flags
+    for (int k = 0; k < 3; ++k) head.f32(0);  // pivot
+    head.s0("");
+    head.end();
 
     // A clip per textured material, numbered from 1; the surfaces' image blocks name them.
+    IffBuffer tail;
     std::vector<std::uint32_t> clips(materialCount(model), 0);
     std::uint32_t clipCount = 0;
     for (std::uint32_t i = 0; i < materialCount(model); ++i) {
         const std::string& texture = model.materials[i].textureName;
         if (texture.empty()) continue;
         clips[i] = ++clipCount;
-        iff.beginChunk("CLIP");
-        iff.u32(clipCount);
-        iff.beginSubchunk("STIL");
-        iff.s0(texture);
-        iff.end();
-        iff.end();
+        tail.beginChunk("CLIP");
+        tail.u32(clipCount);
+        tail.beginSubchunk("STIL");
+        tail.s0(texture);
+        tail.end();
+        tail.end();
     }
-    for (std::uint32_t i = 0; i < materialCount(model); ++i) putSurface(iff, i, clips[i]);
-    iff.end();
+    for (std::uint32_t i = 0; i < materialCount(model); ++i) putSurface(tail, i, clips[i]);
 
-    if (iff.tooLarge()) {
-        error = "cannot write '" + path + "': the model or one of its texture names is too large for LWO";
-        return false;
-    }
+    const std::uint64_t formSize = 4 + head.size() + large.total() + tail.size();
+    if (head.tooLarge() || tail.tooLarge() || formSize > 0xFFFFFFFFu)
+        return refuse("the model or one of its texture names is too large for LWO");
+
     OutputFile out;
     if (!out.open(path, error)) return false;
-    out.bytes(iff.bytes().data(), iff.bytes().size());
+    IffBuffer body;
+    body.head("FORM", static_cast<std::uint32_t>(formSize));
+    body.id("LWO2");
+    body.drainTo(out);
+    head.drainTo(out);
+
+    body.head("PNTS", static_cast<std::uint32_t>(large.pnts()));
+    for (const Mesh& mesh : model.meshes) {
+        for (const Vertex& v : mesh.vertices) {
+            body.f32(v.x);
+            body.f32(-v.y);
+            body.f32(v.z);
+            body.drainWhenFull(out);
+        }
+    }
+
+    body.head("VMAP", static_cast<std::uint32_t>(large.vmap()));
+    body.id("TXUV");
+    body.u16(2);
+    body.s0(uvMapName);
+    std::uint32_t point = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (const Vertex& v : mesh.vertices) {
+            body.vx(point++);
+            body.f32(v.u);
+            body.f32(static_cast<float>(1.0 - double{v.v}));
+            body.drainWhenFull(out);
+        }
+    }
+
+    body.head("POLS", static_cast<std::uint32_t>(large.pols()));
+    body.id("FACE");
+    std::uint32_t base = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            body.u16(3);
+            for (std::size_t c = 0; c < 3; ++c) body.vx(base + mesh.indices[t + c]);
+            body.drainWhenFull(out);
+        }
+        base += vertexCount(mesh);
+    }
+
+    body.head("PTAG", static_cast<std::uint32_t>(large.ptag()));
+    body.id("SURF");
+    std::uint32_t polygon = 0;
+    for (const Mesh& mesh : model.meshes) {
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            body.vx(polygon++);
+            body.u16(static_cast<std::uint16_t>(mesh.materialIndex));
+            body.drainWhenFull(out);
+        }
+    }
+    body.drainTo(out);
+    tail.drainTo(out);
     return out.close(error);
 }
