@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::string_view uvMapName = "UVMap";
+constexpr std::string_view uvMapName = "UVMap";  // odd length: its terminator needs no pad
 constexpr std::uint32_t largestShortIndex = 0xFEFF;  // above it an index takes four bytes
 constexpr std::uint32_t largestIndex = 0xFFFFFF;
 constexpr std::uint32_t maxSurfaces = 0x10000;  // a polygon's tag is 16-bit
@@ -173,8 +173,6 @@ void putSurface(IffBuffer& iff, std::uint32_t material, std::uint32_t clip) {
     iff.end();
 }
 
-}  // namespace
-
 std::uint64_t vxSize(std::uint64_t index) { return index <= largestShortIndex ? 2 : 4; }
 
 // Bytes of the indices 0 to count - 1 written one after another.
@@ -187,7 +185,8 @@ std::uint64_t vxSizes(std::uint64_t count) {
 struct LargeChunks {
     std::uint64_t points = 0, triangles = 0, pointIndexBytes = 0;
     std::uint64_t pnts() const { return 12 * points; }
-    std::uint64_t vmap() const { return 4 + 2 + 6 + 8 * points + vxSizes(points); }
+    // Type, dimension, the map's name with its terminator, then index, u, v per point.
+    std::uint64_t vmap() const { return 4 + 2 + (uvMapName.size() + 1) + 8 * points + vxSizes(points); }
     std::uint64_t pols() const { return 4 + 2 * triangles + pointIndexBytes; }
     std::uint64_t ptag() const { return 4 + 2 * triangles + vxSizes(triangles); }
     std::uint64_t total() const { return 4 * 8 + pnts() + vmap() + pols() + ptag(); }
@@ -203,6 +202,8 @@ LargeChunks measure(const Model& model) {
     }
     return c;
 }
+
+}  // namespace
 
 bool writeLwo(const std::string& path, const Model& model, std::string& error) {
     const auto refuse = [&](const std::string& why) {
