@@ -29,29 +29,16 @@ void checkImageSize(const char* what, std::uint64_t width, std::uint64_t height,
 }
 
 bool checkImageFile(std::span<const std::uint8_t> file, ImageType type, std::string& why) {
+    struct Check {
+        const char* name;
+        void (*check)(ByteReader&);
+    };
+    // In ImageType order.
+    static constexpr Check checks[] = {{"DDS", checkDds}, {"TGA", checkTga}, {"PNG", checkPng}, {"BMP", checkBmp}};
+    const Check& c = checks[static_cast<int>(type)];
     try {
-        switch (type) {
-        case ImageType::dds: {
-            ByteReader reader(file, 0, "DDS");
-            checkDds(reader);
-            break;
-        }
-        case ImageType::tga: {
-            ByteReader reader(file, 0, "TGA");
-            checkTga(reader);
-            break;
-        }
-        case ImageType::png: {
-            ByteReader reader(file, 0, "PNG");
-            checkPng(reader);
-            break;
-        }
-        case ImageType::bmp: {
-            ByteReader reader(file, 0, "BMP");
-            checkBmp(reader);
-            break;
-        }
-        }
+        ByteReader reader(file, 0, c.name);
+        c.check(reader);
     } catch (const LoadFailure& failure) {
         why = failure.what();
         return false;

@@ -2,12 +2,13 @@
 // context: every mesh sent index by index (glArrayElement inside glBegin/glEnd)
 // against one indexed draw call per mesh, and checks that both give the same picture.
 //
-//   bench_frame [frames [width height]]    (default 5 measured frames per case, 640 x 480)
+//   bench_frame [frames [width height]]    (default: the best of 5 frames per case, 640 x 480)
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/osmesa.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -122,6 +123,22 @@ Model spheres(GLuint texture) {
     return model;
 }
 
+// A floor of 4 x 4 grids stretching 40 units around the camera, as when flying
+// through a level: much of it lies behind the camera or outside the view.
+Model levelFloor(GLuint texture) {
+    Model model = emptyModel(texture);
+    const float extent = 80.0f / meshesPerSide;
+    for (int mz = 0; mz < meshesPerSide; ++mz)
+        for (int mx = 0; mx < meshesPerSide; ++mx)
+            model.meshes.push_back(gridMesh(
+                [&](float u, float v, Vec3& p, Vec3& n) {
+                    p = {-40 + (static_cast<float>(mx) + u) * extent, -1.5f, 4.6f - 40 + (static_cast<float>(mz) + v) * extent};
+                    n = {0, 1, 0};
+                },
+                mz == 0 ? 1 : 0));
+    return model;
+}
+
 // Processor time of the whole process (every rendering thread included), in ms.
 double processorMilliseconds() {
     rusage usage{};
@@ -130,24 +147,30 @@ double processorMilliseconds() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// Milliseconds of the fastest frame (the least disturbed by other work): wall-clock
+// time, and processor time of the whole process (every rendering thread included).
 struct FrameTime {
-    double wall, processor;  // ms per frame
+    double frame = 1e300, processor = 1e300;
 };
 
 using DrawFunction = void (*)(const Model&, int, int);
 
 FrameTime timeFrames(const Model& model, int lightMode, DrawFunction draw, int frames) {
-    const auto frame = [&] {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    FrameTime best;
+    for (int f = -1; f < frames; ++f) {  // frame -1 warms up
+        const double processorStart = processorMilliseconds();
+        const auto start = Clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw(model, 2, lightMode);
         glFinish();
-    };
-    frame();  // warm-up
-    const double processorStart = processorMilliseconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) frame();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return {elapsed.count() / frames, (processorMilliseconds() - processorStart) / frames};
+        const auto end = Clock::now();
+        if (f < 0) continue;
+        best.frame = std::min(best.frame, ms(end - start));
+        best.processor = std::min(best.processor, processorMilliseconds() - processorStart);
+    }
+    return best;
 }
 
 // Draws one frame and returns its pixels.
@@ -188,7 +211,7 @@ int main(int argc, char** argv) {
     gluPerspective(67.5, static_cast<double>(width) / height, 1.0, 350.0);
     glMatrixMode(GL_MODELVIEW);
     gluLookAt(0, 0, 4.6, 0, 0, 0, 0, 1, 0);
-    std::printf("%s, window %dx%d, %d frames per case\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), width,
+    std::printf("%s, window %dx%d, best of %d frames per case\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), width,
                 height, frames);
 
     const GLuint texture = checkerTexture();
@@ -196,7 +219,9 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Model model;
-    } scenes[] = {{"terrain filling the window", terrain(texture)}, {"spheres in view", spheres(texture)}};
+    } scenes[] = {{"terrain filling the window", terrain(texture)},
+                  {"spheres in view", spheres(texture)},
+                  {"floor around the camera", levelFloor(texture)}};
     for (const auto& scene : scenes) {
         std::uint64_t triangles = 0;
         for (const Mesh& mesh : scene.model.meshes) triangles += mesh.indices.size() / 3;
@@ -211,10 +236,10 @@ int main(int argc, char** argv) {
         for (int lightMode : {0, 1}) {
             const FrameTime perIndex = timeFrames(scene.model, lightMode, drawModelPerIndex, frames);
             const FrameTime indexedTime = timeFrames(scene.model, lightMode, drawModel, frames);
-            std::printf("  light %s  per-index %7.1f ms (processor %7.1f ms)  indexed %7.1f ms (processor %7.1f ms)  "
-                        "speed-up %.1fx (processor %.1fx)\n",
-                        lightMode ? "on " : "off", perIndex.wall, perIndex.processor, indexedTime.wall,
-                        indexedTime.processor, perIndex.wall / indexedTime.wall, perIndex.processor / indexedTime.processor);
+            std::printf("  light %s  frame: per-index %6.1f ms, indexed %6.1f ms, %.1fx | processor: %6.1f ms, %6.1f ms, "
+                        "%.1fx\n",
+                        lightMode ? "on " : "off", perIndex.frame, indexedTime.frame, perIndex.frame / indexedTime.frame,
+                        perIndex.processor, indexedTime.processor, perIndex.processor / indexedTime.processor);
         }
     }
     OSMesaDestroyContext(context);
