@@ -5,6 +5,7 @@
 
 #include "byte_reader.h"
 #include "model.h"
+#include "readers.h"
 
 Vec3 faceNormal(Vec3 p0, Vec3 p1, Vec3 p2) {
     const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
@@ -35,6 +36,20 @@ void computeFaceNormals(Mesh& mesh) {
     }
 }
 
+std::uint32_t findOrAddMaterial(Model& model, std::string textureName, std::string shaderName) {
+    std::uint32_t index = 0;
+    while (index < model.materials.size() &&
+           !(model.materials[index].textureName == textureName && model.materials[index].shaderName == shaderName))
+        ++index;
+    if (index == model.materials.size()) {
+        Material material;
+        material.textureName = std::move(textureName);
+        material.shaderName = std::move(shaderName);
+        model.materials.push_back(std::move(material));
+    }
+    return index;
+}
+
 void failLoad(const char* format, ...) {
     char text[512];
     va_list args;
@@ -45,13 +60,13 @@ void failLoad(const char* format, ...) {
 }
 
 void ByteReader::fail(std::size_t wanted, const char* field) const {
-    failLoad("%s at offset %zu: %s needs %zu bytes, only %zu left", what_.c_str(), fileOffset(), field, wanted,
+    failLoad("%s: at offset %zu, %s needs %zu bytes, only %zu left", what_.c_str(), fileOffset(), field, wanted,
              remaining());
 }
 
 void ByteReader::needRecords(std::uint64_t count, std::uint64_t recordSize, const char* field) const {
     if (recordSize != 0 && count > remaining() / recordSize)
-        failLoad("%s at offset %zu: %s count %llu needs %llu bytes of %llu-byte records, only %zu left",
+        failLoad("%s: at offset %zu, %s count %llu needs %llu bytes of %llu-byte records, only %zu left",
                  what_.c_str(), fileOffset(), field, static_cast<unsigned long long>(count),
                  static_cast<unsigned long long>(count * recordSize), static_cast<unsigned long long>(recordSize),
                  remaining());

@@ -5,6 +5,7 @@
 
 #include "byte_reader.h"
 #include "readers.h"
+#include "scaled_geometry.h"
 
 namespace {
 
@@ -43,16 +44,7 @@ void readRecord(ByteReader& r, Model& model) {
     r.needRecords(vertexCount, 32, "vertex");
     mesh.vertices.resize(vertexCount);
     mesh.normals.resize(vertexCount);
-    for (Vertex& v : mesh.vertices) {
-        const Vec3 p = r.vec3();
-        v.x = p.x / positionScale;
-        v.y = -p.y / positionScale;
-        v.z = p.z / positionScale;
-    }
-    for (Normal& n : mesh.normals) {
-        n = r.vec3();
-        n.y = -n.y;
-    }
+    readScaledPositionsAndNormals(r, mesh, positionScale);
     for (Vertex& v : mesh.vertices) {
         v.u = r.f32();
         v.v = r.f32();

@@ -61,17 +61,7 @@ private:
         std::string textureName = r.cstring();
         std::string shaderName = r.cstring();
         Mesh mesh;
-        std::uint32_t index = 0;
-        while (index < model_.materials.size() && !(model_.materials[index].textureName == textureName &&
-                                                    model_.materials[index].shaderName == shaderName))
-            ++index;
-        if (index == model_.materials.size()) {
-            Material material;
-            material.textureName = std::move(textureName);
-            material.shaderName = std::move(shaderName);
-            model_.materials.push_back(std::move(material));
-        }
-        mesh.materialIndex = index;
+        mesh.materialIndex = findOrAddMaterial(model_, std::move(textureName), std::move(shaderName));
         model_.meshes.push_back(std::move(mesh));
     }
 

@@ -68,10 +68,7 @@ struct EditorMesh {
     std::vector<UvMaps> uvMapChunks;  // in file order; later chunks win
 };
 
-struct Head {
-    std::uint32_t id = 0, size = 0;
-    std::size_t headPos = 0, dataPos = 0;
-};
+using Head = ChunkHead;
 
 Vec3 negateY(Vec3 v) { return Vec3{v.x, -v.y, v.z}; }
 
@@ -192,19 +189,7 @@ public:
     }
 
 private:
-    // False when fewer than eight bytes are left (the walk ends); a chunk whose data
-    // runs past the end of the file is an error.
-    bool readHead(std::size_t pos, Head& head) const {
-        if (pos > file_.size() || file_.size() - pos < 8) return false;
-        head.id = loadU32(file_.data() + pos);
-        head.size = loadU32(file_.data() + pos + 4);
-        head.headPos = pos;
-        head.dataPos = pos + 8;
-        if (head.size > file_.size() - head.dataPos)
-            failLoad("chunk 0x%04X at offset %zu: size %u runs past the end of the file (%zu bytes left)", head.id,
-                     pos, head.size, file_.size() - head.dataPos);
-        return true;
-    }
+    bool readHead(std::size_t pos, Head& head) const { return readChunkHead(file_, pos, head); }
 
     void readEditorMesh(const Head& head, std::uint32_t number) {
         char where[48];

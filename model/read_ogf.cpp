@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "byte_reader.h"
+#include "chunk_range.h"
 #include "readers.h"
 
 namespace {
@@ -89,43 +90,16 @@ public:
     }
 
 private:
-    struct Head {
-        std::uint32_t id = 0, size = 0;
-        std::size_t headPos = 0, dataPos = 0;
-    };
+    using Head = ChunkHead;
 
-    // Reads the head at `pos`. False when fewer than eight bytes are left, which ends
-    // the walk normally; a head whose data runs past the end of the file is an error.
-    bool readHead(std::size_t pos, Head& head) const {
-        if (pos > file_.size() || file_.size() - pos < 8) return false;
-        head.id = loadU32(file_.data() + pos);
-        head.size = loadU32(file_.data() + pos + 4);
-        head.headPos = pos;
-        head.dataPos = pos + 8;
-        if (head.size > file_.size() - head.dataPos)
-            failLoad("chunk %u at offset %zu: size %u runs past the end of the file (%zu bytes left)", head.id, pos,
-                     head.size, file_.size() - head.dataPos);
-        return true;
-    }
+    bool readHead(std::size_t pos, Head& head) const { return readChunkHead(file_, pos, head, ChunkIds::decimal); }
 
     // Reads the chunks that fill [start, start + length) exactly.
     void readRange(std::size_t start, std::size_t length, const std::string& where) {
         ByteReader range(file_.subspan(start, length), start, where);
-        while (!range.atEnd()) {
-            const std::size_t headOffset = range.fileOffset();
-            if (range.remaining() < 8)
-                failLoad("%s: %zu bytes at offset %zu are too few for a chunk head", where.c_str(),
-                         range.remaining(), headOffset);
-            const std::uint32_t id = range.u32();
-            const std::uint32_t size = range.u32();
-            if (size > range.remaining())
-                failLoad("%s: chunk %u at offset %zu has size %u, but only %zu bytes are left in its range",
-                         where.c_str(), id, headOffset, size, range.remaining());
-            char name[64];
-            std::snprintf(name, sizeof name, "chunk %u at offset %zu", id, headOffset);
-            ByteReader chunk = range.sub(size, name);
-            handle(roleOf(id, type_), chunk, start == 0 && headOffset == 0);
-        }
+        forEachChunk(range, [&](std::uint32_t id, ByteReader& chunk) {
+            handle(roleOf(id, type_), chunk, chunk.fileOffset() == 8);
+        }, ChunkIds::decimal);
     }
 
     void handle(Role role, ByteReader& chunk, bool atFileStart) {
@@ -163,17 +137,7 @@ private:
         std::string shaderName = chunk.cstring();
         Mesh mesh = std::move(pending_);
         pending_ = Mesh{};
-        std::uint32_t index = 0;
-        while (index < model_.materials.size() && !(model_.materials[index].textureName == textureName &&
-                                                    model_.materials[index].shaderName == shaderName))
-            ++index;
-        if (index == model_.materials.size()) {
-            Material material;
-            material.textureName = std::move(textureName);
-            material.shaderName = std::move(shaderName);
-            model_.materials.push_back(std::move(material));
-        }
-        mesh.materialIndex = index;
+        mesh.materialIndex = findOrAddMaterial(model_, std::move(textureName), std::move(shaderName));
         model_.meshes.push_back(std::move(mesh));
     }
 

@@ -6,6 +6,7 @@
 
 #include "byte_reader.h"
 #include "readers.h"
+#include "scaled_geometry.h"
 
 namespace {
 
@@ -42,16 +43,7 @@ void readOrion(std::span<const std::uint8_t> file, ModelType, Model& model) {
     Mesh mesh;
     mesh.vertices.resize(vertexCount);
     mesh.normals.resize(vertexCount);
-    for (Vertex& v : mesh.vertices) {
-        const Vec3 p = r.vec3();
-        v.x = p.x / positionScale;
-        v.y = -p.y / positionScale;
-        v.z = p.z / positionScale;
-    }
-    for (Normal& n : mesh.normals) {
-        n = r.vec3();
-        n.y = -n.y;
-    }
+    readScaledPositionsAndNormals(r, mesh, positionScale);
     mesh.indices.resize(std::size_t{faceCount} * 3);
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
         const Index a = r.u16(), b = r.u16(), c = r.u16();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model.h"
@@ -21,3 +22,7 @@ void readDs2md(std::span<const std::uint8_t> file, Model& model);
 // A DDS image shown on a quad; `fileName` is the model file name as given to loadModel
 // (empty when the bytes came from memory) and names the texture.
 void readDdsQuad(std::span<const std::uint8_t> file, std::string_view fileName, Model& model);
+
+// Index of the material with exactly these texture and shader names; a new material
+// is appended when no earlier one has both.
+std::uint32_t findOrAddMaterial(Model& model, std::string textureName, std::string shaderName);
