@@ -56,14 +56,27 @@ inline Model makeModel(std::vector<Mesh> meshes, std::vector<Material> materials
     return model;
 }
 
+// Where this test process keeps its files; removed when the process's tests end.
+inline std::filesystem::path scratchRoot() {
+    return std::filesystem::temp_directory_path() / ("lumeno-writers-" + std::to_string(::getpid()));
+}
+
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchRoot(), ignored);
+    }
+};
+inline ::testing::Environment* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 // A directory of its own for the running test, emptied first.
 inline std::string scratchDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "-" + test->name();
     for (char& c : name)
         if (c == '/') c = '-';
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("lumeno-writers-" + std::to_string(::getpid())) / name;
+    const auto dir = scratchRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
