@@ -47,7 +47,8 @@ void run(Command command) {
         glutPostRedisplay();
         break;
     case After::quit:
-        std::exit(0);
+        glutLeaveMainLoop();  // main() returns 0 once GLUT has closed its window
+        break;
     case After::nothing:
         break;
     }
@@ -111,6 +112,12 @@ int main(int argc, char** argv) {
     glutSpecialFunc(onSpecialKey);
     glutMouseFunc(onMouse);
     glutMotionFunc(onMotion);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutMainLoop();
+    // Closing the window ends the loop as well; GLUT has released the context by now.
+    if (viewer.model) {
+        viewer.model.reset();
+        shutDownImageLibrary();
+    }
     return 0;
 }

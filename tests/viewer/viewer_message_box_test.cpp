@@ -1,0 +1,34 @@
+// The message box without a display: the text goes to standard error, line by line,
+// and the call returns at once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "message_box.h"
+
+namespace {
+
+TEST(MessageBox, WithoutADisplayOnlyStandardErrorHearsOfIt) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"Lumeno.cfg", "Can't open file: Lumeno.cfg\n"},
+        {"Vendor: v\rRenderer: r\r\nVersion: 1", "Can't open file:\n  Vendor: v\n  Renderer: r\n  Version: 1\n"},
+    };
+    for (const char* unset : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        if (unset)
+            setenv("DISPLAY", unset, 1);
+        else
+            unsetenv("DISPLAY");
+        for (const auto& c : cases) {
+            testing::internal::CaptureStderr();
+            showMessageBox("Can't open file", c.text);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+        }
+    }
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
