@@ -38,8 +38,8 @@ Rgba mix(Rgba a, Rgba b, float t) {
 
 std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
-// A round nail or rivet head of radius 2.5 at (cx, cy), lit from the top left; the
-// shade to multiply with, 1 outside the head.
+// A round nail or rivet head of radius 2.5 at (cx, cy), lit from the top left: the
+// brightness of its metal at (x, y), or 1 where (x, y) lies outside the head.
 float headShade(int x, int y, float cx, float cy) {
     const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
     if (dx * dx + dy * dy > 6.25f) return 1.0f;
