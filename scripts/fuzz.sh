@@ -11,11 +11,8 @@ build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DLUMENO_FUZZ=ON -DLUMENO_SANITIZE=ON -DLUMENO_VIEWERS=OFF -DLUMENO_TESTS=OFF
-targets=(fuzz_load)
-if grep -q '^fuzz_load_3ds:' <(cmake --build "$build" --target help | sed 's/^\.\.\. //; s/ .*$/:/'); then
-  targets+=(fuzz_load_3ds)
-fi
-cmake --build "$build" -j"$(nproc)" --target make_corpus "${targets[@]}"
+cmake --build "$build" -j"$(nproc)" --target fuzzers
+mapfile -t targets < "$build/fuzz/targets.txt"
 
 seeds="$build/seeds"
 rm -rf "$seeds"
