@@ -41,7 +41,11 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name 'r_gl::Plexar .* 
 xdotool windowfocus "$window" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool key Tab Tab
+# A larger window, the camera a few steps closer, then textured mode.
+xdotool windowsize --sync "$window" 640 480 2>/dev/null || xdotool windowsize "$window" 640 480
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool key 7 w w w w 8 Tab Tab
 sleep 1
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
 xdotool key q
