@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <tuple>
 
+#include "assimp_info.h"
 #include "model.h"
 #include "run_process.h"
 #include "temp_dir.h"
@@ -32,39 +30,7 @@ std::vector<std::string> sampleOgfFiles() {
     return files;
 }
 
-std::string findInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && ::access((fs::path(d) / program).c_str(), X_OK) == 0) return (fs::path(d) / program).string();
-    return {};
-}
-
-// One mesh as an importer reports it.
-struct MeshCounts {
-    std::uint32_t vertices, faces;
-    auto operator<=>(const MeshCounts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const MeshCounts& c) {
-    return out << "[" << c.vertices << " / " << c.faces << "]";
-}
-
-// The mesh table of "assimp info": "    0 (name): [vertices / bones / faces | types]".
-std::vector<MeshCounts> assimpMeshes(const std::string& assimp, const std::string& file) {
-    const ProcessResult r = runProcess(assimp, {"info", file});
-    EXPECT_EQ(r.exitCode, 0) << file << "\n" << r.out << r.err;
-    std::vector<MeshCounts> meshes;
-    const std::regex row(R"(^\s+\d+ \(.*\): \[(\d+) / \d+ / (\d+) \| triangle\]$)");
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, row))
-            meshes.push_back(
-                {static_cast<std::uint32_t>(std::stoul(m[1])), static_cast<std::uint32_t>(std::stoul(m[2]))});
-    }
-    return meshes;
-}
+using MeshCounts = AssimpMesh;
 
 std::uint32_t triangles(const Mesh& mesh) { return indexCount(mesh) / 3; }
 
@@ -156,8 +122,7 @@ TEST(Samples, EveryOgfLoadsAndDumpsPlausibly) {
 }
 
 TEST(Samples, TextWriterOutputImportsElsewhere) {
-    const std::string assimp = findInPath("assimp");
-    if (assimp.empty()) GTEST_SKIP() << "assimp is not installed";
+    if (!haveAssimp()) GTEST_SKIP() << "assimp is not installed";
     const std::vector<std::string> files = sampleOgfFiles();
     if (files.empty()) GTEST_SKIP() << "no samples under " << LUMENO_SAMPLES;
     struct Format {
@@ -179,7 +144,9 @@ TEST(Samples, TextWriterOutputImportsElsewhere) {
             const std::string out = dir / (fs::path(file).stem().string() + f.extension);
             std::string error;
             ASSERT_TRUE(f.writer(out, *r.model, error)) << error;
-            std::vector<MeshCounts> got = assimpMeshes(assimp, out), want = f.expected(*r.model);
+            const AssimpInfo info = assimpInfo(out);
+            EXPECT_EQ(info.exitCode, 0) << info.output;
+            std::vector<MeshCounts> got = info.meshTable, want = f.expected(*r.model);
             if (f.anyOrder) {
                 std::sort(got.begin(), got.end());
                 std::sort(want.begin(), want.end());

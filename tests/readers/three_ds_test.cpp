@@ -175,7 +175,7 @@ TEST(ThreeDs, SampleFilesMatchAnIndependentImporter) {
         if (entry.path().filename() == "test1.3ds")
             EXPECT_EQ(faces, 9 * 12);
         else
-            EXPECT_EQ(assimpCounts(entry.path()).faces, faces);
+            EXPECT_EQ(assimpInfo(entry.path().string()).faces, faces);
         // Written as OBJ, the model reads back as it is (the point lists of 3DS files
         // repeat points, which an importer joins, so vertices are not compared).
         const fs::path obj = fs::path(testing::TempDir()) / (entry.path().stem().string() + ".obj");

@@ -2,38 +2,21 @@
 // output of every format imports into an independent reader (assimp) with the counts
 // of meshes, vertices and faces that the model predicts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 
+#include "assimp_info.h"
 #include "chunk_writer.h"
 #include "writer_test_support.h"
 #include "writers.h"
 
 namespace {
 
-struct ProcessRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-// Runs a shell command line with its output captured in `dir`.
-ProcessRun run(const std::string& command, const std::string& dir) {
-    const std::string out = dir + "/stdout", err = dir + "/stderr";
-    const int status = std::system((command + " > '" + out + "' 2> '" + err + "' < /dev/null").c_str());
-    ProcessRun r;
-    if (status != -1 && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    r.out = readText(out);
-    r.err = readText(err);
-    return r;
-}
-
-std::string morvane(const std::string& format, const std::string& source, const std::string& destination) {
-    return "'" MORVANE_PATH "' " + format + " '" + source + "' '" + destination + "'";
+// morvane with a format, a source and a destination.
+ProcessResult morvane(const std::string& format, const std::string& source, const std::string& destination) {
+    return runProcess(MORVANE_PATH, {format, source, destination});
 }
 
 std::string saveOgf(const Model& model, const std::string& path) {
@@ -68,7 +51,7 @@ TEST(Morvane, RefusedModelFailsTheRun) {
     };
     for (const auto& c : cases) {
         const std::string destination = dir + "/out";
-        const ProcessRun r = run(morvane(c.format, c.source, destination), dir);
+        const ProcessResult r = morvane(c.format, c.source, destination);
         EXPECT_EQ(r.exitCode, 1) << c.format;
         EXPECT_EQ(r.out.find("OK"), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -80,7 +63,7 @@ TEST(Morvane, LwoIsWrittenUnderTheDerivedName) {
     const std::string dir = scratchDir();
     const Model model = makeModel({makeMesh(rampVertices(3), {0, 1, 2})}, {makeMaterial("t")});
     const std::string source = saveOgf(model, dir + "/m.ogf");
-    const ProcessRun r = run("'" MORVANE_PATH "' 4 '" + source + "'", dir);
+    const ProcessResult r = runProcess(MORVANE_PATH, {"4", source});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "converting '" + source + "' to '" + dir +
                          "/m.lwo' ... OK, [LWO format, meshes:1, materials:1]\n");
@@ -99,16 +82,9 @@ std::ostream& operator<<(std::ostream& os, const Counts& c) {
 }
 
 // What assimp reports, as in its "Meshes:", "Vertices:" and "Faces:" lines.
-Counts parseInfo(const std::string& text) {
-    Counts c;
-    const auto field = [&](const char* name, std::size_t& value) {
-        std::smatch m;
-        if (std::regex_search(text, m, std::regex(std::string("\n") + name + ":\\s+(\\d+)"))) value = std::stoul(m[1]);
-    };
-    field("Meshes", c.meshes);
-    field("Vertices", c.vertices);
-    field("Faces", c.faces);
-    return c;
+Counts countsOf(const AssimpInfo& info) {
+    return {static_cast<std::size_t>(info.meshes), static_cast<std::size_t>(info.vertices),
+            static_cast<std::size_t>(info.faces)};
 }
 
 enum class Join { cornerPerFace, fullVertex, position, positionAndFacetNormal };
@@ -208,7 +184,7 @@ std::string seamedStrip(const std::string& dir) {
 class AssimpImport : public ::testing::TestWithParam<Input> {};
 
 TEST_P(AssimpImport, EveryFormatGivesTheExpectedCounts) {
-    if (std::system("assimp version > /dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+    if (!haveAssimp()) GTEST_SKIP() << "assimp is not installed";
     const std::string dir = scratchDir();
     const std::string source = GetParam().make(dir);
     if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is not there";
@@ -218,12 +194,12 @@ TEST_P(AssimpImport, EveryFormatGivesTheExpectedCounts) {
     for (const Format& f : formats) {
         SCOPED_TRACE(f.extension);
         const std::string out = dir + "/out." + f.extension;
-        const ProcessRun converted = run(morvane(f.number, source, out), dir);
+        const ProcessResult converted = morvane(f.number, source, out);
         ASSERT_EQ(converted.exitCode, 0) << converted.out << converted.err;
         const bool raw = f.join == Join::cornerPerFace;
-        const ProcessRun info = run("assimp info '" + out + "'" + (raw ? " -r" : ""), dir);
-        ASSERT_EQ(info.exitCode, 0) << info.out << info.err;
-        EXPECT_EQ(parseInfo(info.out), expectedCounts(*loaded.model, f.join));
+        const AssimpInfo info = assimpInfo(out, raw ? std::vector<std::string>{"-r"} : std::vector<std::string>{});
+        ASSERT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_EQ(countsOf(info), expectedCounts(*loaded.model, f.join));
     }
 }
 

@@ -14,7 +14,7 @@ public:
     TempDir() {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("lumeno-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("lumeno-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

@@ -15,7 +15,8 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// Runs `program` with `args` in the directory `cwd` (empty: the current one).
+// Runs `program` (found on PATH when it names no directory) with `args` in the
+// directory `cwd` (empty: the current one).
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& cwd = {}) {
     TempDir capture;
@@ -32,7 +33,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         const int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0) ::_exit(126);
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
     ProcessResult result;
