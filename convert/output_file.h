@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ public:
     }
     // "%f": fixed point with six decimals, correctly rounded as printf does.
     void fixed(double value) { convert([&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed, 6); }); }
+    // Values in "%f", separated by single blanks.
+    void fixedRow(std::initializer_list<double> values) {
+        const char* separator = "";
+        for (double value : values) {
+            put(separator);
+            fixed(value);
+            separator = " ";
+        }
+    }
     // "%.4f" and other precisions.
     void fixed(double value, int precision) {
         convert([&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed, precision); });

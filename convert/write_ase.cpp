@@ -5,11 +5,10 @@
 
 namespace {
 
+// " %f %f ...\n"
 void putFloats(OutputFile& out, std::initializer_list<double> values) {
-    for (double value : values) {
-        out.put(' ');
-        out.fixed(value);
-    }
+    out.put(' ');
+    out.fixedRow(values);
     out.put('\n');
 }
 

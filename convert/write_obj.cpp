@@ -36,27 +36,17 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         out.put('\n');
         for (const Vertex& v : mesh.vertices) {
             out.put("v ");
-            out.fixed(v.x);
-            out.put(' ');
-            out.fixed(-v.y);
-            out.put(' ');
-            out.fixed(-v.z);
+            out.fixedRow({v.x, -v.y, -v.z});
             out.put('\n');
         }
         for (const Normal& n : mesh.normals) {
             out.put("vn ");
-            out.fixed(n.x);
-            out.put(' ');
-            out.fixed(-n.y);
-            out.put(' ');
-            out.fixed(-n.z);
+            out.fixedRow({n.x, -n.y, -n.z});
             out.put('\n');
         }
         for (const Vertex& v : mesh.vertices) {
             out.put("vt ");
-            out.fixed(v.u);
-            out.put(' ');
-            out.fixed(1.0 - double{v.v});
+            out.fixedRow({v.u, 1.0 - double{v.v}});
             out.put('\n');
         }
         const std::size_t triangles = mesh.indices.size() / 3;

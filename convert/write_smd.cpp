@@ -16,12 +16,8 @@ bool writeSmd(const std::string& path, const Model& model, std::string& error) {
                 const Index i = mesh.indices[t + static_cast<std::size_t>(corner)];
                 const Vertex& v = mesh.vertices[i];
                 const Normal& n = mesh.normals[i];
-                out.put('0');
-                for (double value : {double{v.x}, double{v.z}, -double{v.y}, double{n.x}, double{n.z}, -double{n.y},
-                                     double{v.u}, 1.0 - double{v.v}}) {
-                    out.put(' ');
-                    out.fixed(value);
-                }
+                out.put("0 ");
+                out.fixedRow({v.x, v.z, -v.y, n.x, n.z, -n.y, v.u, 1.0 - double{v.v}});
                 out.put('\n');
             }
         }
