@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // A grid of columns x rows quads: 6 corners a quad.
 std::vector<std::uint8_t> gridObject(std::uint32_t columns, std::uint32_t rows) {
-    fixtures::EditorMeshSpec mesh;
+    fixtures::EditorMeshContent mesh;
     mesh.positions.clear();
     mesh.uvs.clear();
     mesh.faces.clear();
@@ -48,9 +48,9 @@ std::vector<std::uint8_t> gridObject(std::uint32_t columns, std::uint32_t rows) 
     }
     mesh.surfaceFaces[0].second.resize(mesh.faces.size());
     for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) mesh.surfaceFaces[0].second[f] = f;
-    fixtures::EditorObjectSpec spec;
-    spec.meshes = {mesh};
-    return fixtures::editorObject(spec).bytes;
+    fixtures::EditorObjectContent content;
+    content.meshes = {mesh};
+    return fixtures::editorObject(content).bytes;
 }
 
 struct Result {

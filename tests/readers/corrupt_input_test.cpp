@@ -14,12 +14,12 @@ struct Input {
 };
 
 std::vector<Input> inputs() {
-    fixtures::M2033Spec withHeader;
+    fixtures::M2033Content withHeader;
     withHeader.header = true;
     return {
         {"editor object", fixtures::editorObjectFixture()},
         {"editor object, first map layout, layout 0x0905",
-         fixtures::editorObject({{fixtures::EditorMeshSpec{.firstMapLayout = true}}, 0x0905}).bytes},
+         fixtures::editorObject({{fixtures::EditorMeshContent{.firstMapLayout = true}}, 0x0905}).bytes},
         {"m2033", fixtures::m2033Fixture()},
         {"m2033 with header", fixtures::m2033(withHeader).bytes},
         {"orion", fixtures::orionFixture()},

@@ -11,9 +11,9 @@
 
 namespace {
 
-using fixtures::EditorMeshSpec;
-using fixtures::EditorObjectSpec;
-using fixtures::SurfaceSpec;
+using fixtures::EditorMeshContent;
+using fixtures::EditorObjectContent;
+using fixtures::SurfaceContent;
 
 Model load(const std::vector<std::uint8_t>& bytes) {
     LoadResult r = loadModelFromMemory(bytes);
@@ -57,10 +57,10 @@ TEST(EditorObject, SurfaceListLayoutsAndVertexMapLayoutsReadAlike) {
         for (bool firstMapLayout : {false, true}) {
             SCOPED_TRACE(testing::Message() << "surface list 0x" << std::hex << listId << ", first map layout "
                                             << firstMapLayout);
-            EditorObjectSpec spec;
-            spec.surfaceListId = listId;
-            spec.meshes[0].firstMapLayout = firstMapLayout;
-            const Model m = load(fixtures::editorObject(spec).bytes);
+            EditorObjectContent content;
+            content.surfaceListId = listId;
+            content.meshes[0].firstMapLayout = firstMapLayout;
+            const Model m = load(fixtures::editorObject(content).bytes);
             ASSERT_EQ(m.meshes.size(), 1u);
             ASSERT_EQ(m.meshes[0].vertices.size(), 4u);
             expectVertex(m.meshes[0].vertices[1], {1, 0, 0, 1, 0});
@@ -74,45 +74,45 @@ TEST(EditorObject, SurfaceListLayoutsAndVertexMapLayoutsReadAlike) {
 TEST(EditorObject, CornersMergeOnlyWhenAllFiveWordsAgree) {
     struct Case {
         const char* name;
-        std::function<void(EditorMeshSpec&)> change;
+        std::function<void(EditorMeshContent&)> change;
         std::size_t vertices;
     };
     const Case cases[] = {
-        {"as built", [](EditorMeshSpec&) {}, 4},
-        {"further reference entries are ignored", [](EditorMeshSpec& m) { m.extraReferenceEntries = 2; }, 4},
-        {"same position, other texture coordinates", [](EditorMeshSpec& m) { m.references[3] = {1, 3}; }, 5},
+        {"as built", [](EditorMeshContent&) {}, 4},
+        {"further reference entries are ignored", [](EditorMeshContent& m) { m.extraReferenceEntries = 2; }, 4},
+        {"same position, other texture coordinates", [](EditorMeshContent& m) { m.references[3] = {1, 3}; }, 5},
         {"position differs only in the sign of zero",
-         [](EditorMeshSpec& m) {
+         [](EditorMeshContent& m) {
              m.positions.push_back({-0.0f, 0, 0});
              m.faces[1][0].position = 4;
          },
          5},
         {"references without texture coordinates",
-         [](EditorMeshSpec& m) {
+         [](EditorMeshContent& m) {
              for (auto& r : m.references) r.first = 0;  // the weight map
          },
          4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EditorObjectSpec spec;
-        c.change(spec.meshes[0]);
-        const Model m = load(fixtures::editorObject(spec).bytes);
+        EditorObjectContent content;
+        c.change(content.meshes[0]);
+        const Model m = load(fixtures::editorObject(content).bytes);
         ASSERT_EQ(m.meshes.size(), 1u);
         EXPECT_EQ(m.meshes[0].vertices.size(), c.vertices);
         EXPECT_EQ(m.meshes[0].indices.size(), 6u);
     }
-    EditorObjectSpec spec;
-    for (auto& r : spec.meshes[0].references) r.second = 99;  // past the end of the map
-    const Model m = load(fixtures::editorObject(spec).bytes);
+    EditorObjectContent content;
+    for (auto& r : content.meshes[0].references) r.second = 99;  // past the end of the map
+    const Model m = load(fixtures::editorObject(content).bytes);
     for (const Vertex& v : m.meshes.at(0).vertices) EXPECT_TRUE(v.u == 0 && v.v == 0);
 }
 
 TEST(EditorObject, SurfacesBecomeMeshesAndShareMaterials) {
-    EditorObjectSpec spec;
-    spec.meshes[0].surfaceFaces = {{"a", {0}}, {"b", {1}}, {"lost", {0}}};
-    spec.surfaces = {{"a", "sh", "t1"}, {"unused", "sh", "t2"}, {"b", "sh", "t1"}};
-    const Model m = load(fixtures::editorObject(spec).bytes);
+    EditorObjectContent content;
+    content.meshes[0].surfaceFaces = {{"a", {0}}, {"b", {1}}, {"lost", {0}}};
+    content.surfaces = {{"a", "sh", "t1"}, {"unused", "sh", "t2"}, {"b", "sh", "t1"}};
+    const Model m = load(fixtures::editorObject(content).bytes);
     ASSERT_EQ(m.meshes.size(), 3u);
     // The second and later meshes copy the sphere and have no box of their own.
     EXPECT_EQ(m.meshes[1].sphereCenter.x, m.meshes[0].sphereCenter.x);
@@ -132,12 +132,12 @@ TEST(EditorObject, SurfacesBecomeMeshesAndShareMaterials) {
 }
 
 TEST(EditorObject, MeshListWithoutSurfaceListStopsAtTheEnd) {
-    EditorObjectSpec spec;
-    spec.meshes.push_back(EditorMeshSpec{});
-    spec.meshes[0].box = std::array<float, 6>{-1, 0, 0, 1, 0, 0};  // centre x = 0: not the model centre
-    spec.meshes[1].box = std::array<float, 6>{4, 0, 0, 6, 0, 0};
-    spec.surfaceListId = 0x0999;  // no surface list: the walk ends at the end of the file
-    const Model m = load(fixtures::editorObject(spec).bytes);
+    EditorObjectContent content;
+    content.meshes.push_back(EditorMeshContent{});
+    content.meshes[0].box = std::array<float, 6>{-1, 0, 0, 1, 0, 0};  // centre x = 0: not the model centre
+    content.meshes[1].box = std::array<float, 6>{4, 0, 0, 6, 0, 0};
+    content.surfaceListId = 0x0999;  // no surface list: the walk ends at the end of the file
+    const Model m = load(fixtures::editorObject(content).bytes);
     ASSERT_EQ(m.meshes.size(), 2u);
     EXPECT_EQ(m.center.x, 5.0f);
     ASSERT_EQ(m.materials.size(), 1u);
@@ -151,10 +151,10 @@ TEST(EditorObject, BrokenFilesFailWithAReason) {
         fixtures::Fixture file;
         const char* reason;
     };
-    const auto withMesh = [](std::function<void(EditorMeshSpec&)> change) {
-        EditorObjectSpec spec;
-        change(spec.meshes[0]);
-        return fixtures::editorObject(spec);
+    const auto withMesh = [](std::function<void(EditorMeshContent&)> change) {
+        EditorObjectContent content;
+        change(content.meshes[0]);
+        return fixtures::editorObject(content);
     };
     std::vector<Case> cases = {
         {"face names a missing position", withMesh([](auto& m) { m.faces[1][2].position = 9; }), "names position 9"},
@@ -180,8 +180,8 @@ TEST(EditorObject, BrokenFilesFailWithAReason) {
 }
 
 TEST(EditorObject, MoreDistinctVerticesThanSixteenBitIndicesFail) {
-    EditorObjectSpec spec;
-    EditorMeshSpec& mesh = spec.meshes[0];
+    EditorObjectContent content;
+    EditorMeshContent& mesh = content.meshes[0];
     const std::uint32_t faces = 65538 / 3 + 1;
     mesh.positions.clear();
     mesh.faces.clear();
@@ -191,7 +191,7 @@ TEST(EditorObject, MoreDistinctVerticesThanSixteenBitIndicesFail) {
         mesh.faces.push_back({{{3 * f, 3 * f}, {3 * f + 1, 3 * f + 1}, {3 * f + 2, 3 * f + 2}}});
     mesh.surfaceFaces[0].second.resize(faces);
     for (std::uint32_t f = 0; f < faces; ++f) mesh.surfaceFaces[0].second[f] = f;
-    const LoadResult r = loadModelFromMemory(fixtures::editorObject(spec).bytes);
+    const LoadResult r = loadModelFromMemory(fixtures::editorObject(content).bytes);
     EXPECT_FALSE(r.model);
     EXPECT_NE(r.error.find("16-bit"), std::string::npos) << r.error;
 }

@@ -24,9 +24,9 @@ void expectFailure(const std::vector<std::uint8_t>& bytes, const char* reason) {
 
 TEST(Orion, ScalesNegatesReversesAndNamesTheTexture) {
     for (std::uint32_t type : {0x101u, 0x102u}) {
-        fixtures::OrionSpec spec;
-        spec.type = type;
-        const Model m = load(fixtures::orion(spec).bytes);
+        fixtures::OrionContent content;
+        content.type = type;
+        const Model m = load(fixtures::orion(content).bytes);
         EXPECT_EQ(m.type, type);
         ASSERT_EQ(m.meshes.size(), 1u);
         const Mesh& mesh = m.meshes[0];
@@ -53,9 +53,9 @@ TEST(Orion, TextureNameFromTheTail) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        fixtures::OrionSpec spec;
-        spec.tail = c.tail;
-        const Model m = load(fixtures::orion(spec).bytes);
+        fixtures::OrionContent content;
+        content.tail = c.tail;
+        const Model m = load(fixtures::orion(content).bytes);
         ASSERT_EQ(m.materials.size(), 1u);
         EXPECT_EQ(m.materials[0].textureName, c.name) << testing::PrintToString(c.tail);
     }
@@ -64,9 +64,9 @@ TEST(Orion, TextureNameFromTheTail) {
 TEST(Orion, OversizedCountsFail) {
     expectFailure(fixtures::orion().patchU32("vertices", 1u << 28).bytes, "vertex count");
     expectFailure(fixtures::orion().patchU32("faces", 0xFFFFFFFF).bytes, "vertex and face byte count");
-    fixtures::OrionSpec spec;
-    spec.triangles = {{0, 1, 3}};
-    expectFailure(fixtures::orion(spec).bytes, "not below the vertex count");
+    fixtures::OrionContent content;
+    content.triangles = {{0, 1, 3}};
+    expectFailure(fixtures::orion(content).bytes, "not below the vertex count");
 }
 
 TEST(Ds2md, RecordsFoundByTheMarker) {
@@ -94,14 +94,14 @@ TEST(Ds2md, MeshCountEndsTheListOrTheMarkerRunsOut) {
         std::size_t meshes;
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 2}};
     for (const auto& c : cases) {
-        fixtures::Ds2mdSpec spec;
-        spec.meshCount = c.count;
-        EXPECT_EQ(load(fixtures::ds2md(spec).bytes).meshes.size(), c.meshes) << int{c.count};
+        fixtures::Ds2mdContent content;
+        content.meshCount = c.count;
+        EXPECT_EQ(load(fixtures::ds2md(content).bytes).meshes.size(), c.meshes) << int{c.count};
     }
     // With a count of one the second record is never looked for, even when it is broken.
-    fixtures::Ds2mdSpec spec;
-    spec.meshCount = 1;
-    EXPECT_EQ(load(fixtures::ds2md(spec).patchU32("record1.indices", 0xFFFFFFF0).bytes).meshes.size(), 1u);
+    fixtures::Ds2mdContent content;
+    content.meshCount = 1;
+    EXPECT_EQ(load(fixtures::ds2md(content).patchU32("record1.indices", 0xFFFFFFF0).bytes).meshes.size(), 1u);
 }
 
 TEST(Ds2md, TextureNameFromThePath) {
@@ -113,9 +113,9 @@ TEST(Ds2md, TextureNameFromThePath) {
         {"a.b\\wall", "wall"},       {"x.y.dds", "x.y"},   {"dir\\", ""},
     };
     for (const auto& c : cases) {
-        fixtures::Ds2mdSpec spec;
-        spec.records[0].texturePath = c.path;
-        const Model m = load(fixtures::ds2md(spec).bytes);
+        fixtures::Ds2mdContent content;
+        content.records[0].texturePath = c.path;
+        const Model m = load(fixtures::ds2md(content).bytes);
         ASSERT_FALSE(m.materials.empty());
         EXPECT_EQ(m.materials[0].textureName, c.name) << c.path;
     }
@@ -123,10 +123,10 @@ TEST(Ds2md, TextureNameFromThePath) {
 
 TEST(Ds2md, MarkerWithoutThreeZeroBytesAfterTheRecordEndsTheList) {
     // "note" straight after the first record: the search may not step back into it.
-    fixtures::Ds2mdSpec spec;
-    spec.records.resize(1);
-    spec.meshCount = 2;
-    std::vector<std::uint8_t> bytes = fixtures::ds2md(spec).bytes;
+    fixtures::Ds2mdContent content;
+    content.records.resize(1);
+    content.meshCount = 2;
+    std::vector<std::uint8_t> bytes = fixtures::ds2md(content).bytes;
     for (char c : std::string("\x01note")) bytes.push_back(static_cast<std::uint8_t>(c));
     EXPECT_EQ(load(bytes).meshes.size(), 1u);
 }

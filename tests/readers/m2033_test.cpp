@@ -6,16 +6,16 @@
 
 namespace {
 
-using fixtures::M2033MeshSpec;
-using fixtures::M2033Spec;
+using fixtures::M2033MeshContent;
+using fixtures::M2033Content;
 
 TEST(M2033, BothFormsGiveTheSameMeshes) {
     for (bool header : {false, true}) {
         SCOPED_TRACE(header ? "with header chunk" : "mesh list first");
-        M2033Spec spec;
-        spec.header = header;
-        spec.meshes[1].vertices[2] = {0, 4, 2, 0.5f, 0.75f};
-        const LoadResult r = loadModelFromMemory(fixtures::m2033(spec).bytes);
+        M2033Content content;
+        content.header = header;
+        content.meshes[1].vertices[2] = {0, 4, 2, 0.5f, 0.75f};
+        const LoadResult r = loadModelFromMemory(fixtures::m2033(content).bytes);
         ASSERT_TRUE(r.model) << r.error;
         const Model& m = *r.model;
         EXPECT_EQ(m.type, header ? modeltype::m2033Header : modeltype::m2033Plain);
@@ -44,9 +44,9 @@ TEST(M2033, BothFormsGiveTheSameMeshes) {
 }
 
 TEST(M2033, DistinctNamesGiveDistinctMaterials) {
-    M2033Spec spec;
-    spec.meshes = {M2033MeshSpec{}, M2033MeshSpec{"tex\\a", "models\\model"}, M2033MeshSpec{}};
-    const LoadResult r = loadModelFromMemory(fixtures::m2033(spec).bytes);
+    M2033Content content;
+    content.meshes = {M2033MeshContent{}, M2033MeshContent{"tex\\a", "models\\model"}, M2033MeshContent{}};
+    const LoadResult r = loadModelFromMemory(fixtures::m2033(content).bytes);
     ASSERT_TRUE(r.model) << r.error;
     ASSERT_EQ(r.model->materials.size(), 2u);
     EXPECT_EQ(r.model->meshes[1].materialIndex, 1u);
@@ -100,7 +100,7 @@ TEST(M2033, BrokenFilesFailWithAReason) {
     const std::vector<Case> cases = {
         {"oversized vertex count", fixtures::m2033().patchU32("mesh1.vertices", 0x08000000).bytes, "vertex count"},
         {"oversized index count", fixtures::m2033().patchU32("mesh0.indices", 0xFFFFFFFF).bytes, "index count"},
-        {"index past the vertices", fixtures::m2033({false, {M2033MeshSpec{"t", "s", {{0, 0, 0, 0, 0}}, {0, 1, 0}}}}).bytes,
+        {"index past the vertices", fixtures::m2033({false, {M2033MeshContent{"t", "s", {{0, 0, 0, 0, 0}}, {0, 1, 0}}}}).bytes,
          "not below the vertex count"},
         {"sub-chunk larger than its child", overlong.bytes(), "bytes are left in it"},
         {"child larger than the file", pastEnd.bytes(), "past the end of the file"},

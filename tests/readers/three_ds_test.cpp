@@ -13,8 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::ThreeDsObjectSpec;
-using fixtures::ThreeDsSpec;
+using fixtures::ThreeDsObjectContent;
+using fixtures::ThreeDsContent;
 
 LoadOptions viewerOptions() {
     LoadOptions options;
@@ -54,26 +54,26 @@ TEST(ThreeDs, AxesTexelsWindingAndMaterials) {
 TEST(ThreeDs, MaterialOfAMeshAndTextureNames) {
     struct Case {
         const char* name;
-        std::function<void(ThreeDsSpec&)> change;
+        std::function<void(ThreeDsContent&)> change;
         std::uint32_t material;
         std::string texture;  // of that material
     };
     const Case cases[] = {
-        {"first face names the material", [](ThreeDsSpec&) {}, 1, "WALL"},
-        {"short map name is kept", [](ThreeDsSpec& s) { s.materials[0].mapName = "A.B"; }, 1, "A.B"},
-        {"map name that is only an extension", [](ThreeDsSpec& s) { s.materials[0].mapName = ".PNG"; }, 1,
+        {"first face names the material", [](ThreeDsContent&) {}, 1, "WALL"},
+        {"short map name is kept", [](ThreeDsContent& s) { s.materials[0].mapName = "A.B"; }, 1, "A.B"},
+        {"map name that is only an extension", [](ThreeDsContent& s) { s.materials[0].mapName = ".PNG"; }, 1,
          "default"},
-        {"no texture coordinates", [](ThreeDsSpec& s) { s.objects[0].texels.clear(); }, 2, "default"},
-        {"material named by no material", [](ThreeDsSpec& s) { s.objects[0].materialGroups[0].first = "gone"; }, 2,
+        {"no texture coordinates", [](ThreeDsContent& s) { s.objects[0].texels.clear(); }, 2, "default"},
+        {"material named by no material", [](ThreeDsContent& s) { s.objects[0].materialGroups[0].first = "gone"; }, 2,
          "default"},
-        {"faces without a material", [](ThreeDsSpec& s) { s.objects[0].materialGroups.clear(); }, 2, "default"},
-        {"no materials at all", [](ThreeDsSpec& s) { s.materials.clear(); }, 0, "default"},
+        {"faces without a material", [](ThreeDsContent& s) { s.objects[0].materialGroups.clear(); }, 2, "default"},
+        {"no materials at all", [](ThreeDsContent& s) { s.materials.clear(); }, 0, "default"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ThreeDsSpec spec;
-        c.change(spec);
-        const Model m = load(fixtures::threeDs(spec).bytes);
+        ThreeDsContent content;
+        c.change(content);
+        const Model m = load(fixtures::threeDs(content).bytes);
         ASSERT_EQ(m.meshes.size(), 1u);
         ASSERT_LT(m.meshes[0].materialIndex, m.materials.size());
         EXPECT_EQ(m.meshes[0].materialIndex, c.material);
@@ -82,11 +82,11 @@ TEST(ThreeDs, MaterialOfAMeshAndTextureNames) {
 }
 
 TEST(ThreeDs, MeshesWithoutAMaterialShareOneAppendedMaterial) {
-    ThreeDsSpec spec;
-    spec.objects = {ThreeDsObjectSpec{"a"}, ThreeDsObjectSpec{"b"}, ThreeDsObjectSpec{"c"}};
-    spec.objects[0].texels.clear();
-    spec.objects[2].materialGroups.clear();
-    const Model m = load(fixtures::threeDs(spec).bytes);
+    ThreeDsContent content;
+    content.objects = {ThreeDsObjectContent{"a"}, ThreeDsObjectContent{"b"}, ThreeDsObjectContent{"c"}};
+    content.objects[0].texels.clear();
+    content.objects[2].materialGroups.clear();
+    const Model m = load(fixtures::threeDs(content).bytes);
     ASSERT_EQ(m.meshes.size(), 3u);
     ASSERT_EQ(m.materials.size(), 3u);
     EXPECT_EQ(m.meshes[0].materialIndex, 2u);
@@ -100,10 +100,10 @@ TEST(ThreeDs, CorruptFilesFailBeforeLib3dsReadsThem) {
         std::vector<std::uint8_t> bytes;
         const char* reason;
     };
-    const auto with = [](std::function<void(ThreeDsSpec&)> change) {
-        ThreeDsSpec spec;
-        change(spec);
-        return fixtures::threeDs(spec).bytes;
+    const auto with = [](std::function<void(ThreeDsContent&)> change) {
+        ThreeDsContent content;
+        change(content);
+        return fixtures::threeDs(content).bytes;
     };
     std::vector<std::uint8_t> zeroSized = fixtures::threeDsFixture();
     zeroSized[8] = 0;  // the version chunk's size (10): a size of 0 would stall lib3ds's walk

@@ -1,5 +1,5 @@
 // Small input files for the readers, built in memory: editor objects, m2033 models,
-// orion meshes, ds2md mesh lists, DDS headers and 3DS files. Each kind has a spec with
+// orion meshes, ds2md mesh lists, DDS headers and 3DS files. Each kind has a content record with
 // working defaults; a Fixture also records where its count fields are, so that tests can
 // damage them. The `...Fixture()` functions give one valid file per kind.
 #pragma once
@@ -42,7 +42,7 @@ struct EditorCorner {
 
 // A quad of two triangles; its six corners name six references that share four
 // (position, texture coordinate) pairs, so they merge into four vertices.
-struct EditorMeshSpec {
+struct EditorMeshContent {
     std::optional<std::array<float, 6>> box = std::array<float, 6>{0, -2, -3, 2, 4, 3};
     std::vector<Float3> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     std::vector<std::array<EditorCorner, 3>> faces = {{{{0, 0}, {1, 1}, {2, 2}}}, {{{0, 3}, {2, 4}, {3, 5}}}};
@@ -56,17 +56,17 @@ struct EditorMeshSpec {
     bool firstMapLayout = false;  // vertex maps in chunk 0x1011 instead of 0x1012
 };
 
-struct SurfaceSpec {
+struct SurfaceContent {
     std::string name = "surf", shader = "models\\model", texture = "tex\\wall";
 };
 
-struct EditorObjectSpec {
-    std::vector<EditorMeshSpec> meshes = {EditorMeshSpec{}};
+struct EditorObjectContent {
+    std::vector<EditorMeshContent> meshes = {EditorMeshContent{}};
     std::uint32_t surfaceListId = 0x0907;
-    std::vector<SurfaceSpec> surfaces = {SurfaceSpec{}};
+    std::vector<SurfaceContent> surfaces = {SurfaceContent{}};
 };
 
-inline void writeEditorMesh(ChunkWriter& w, const EditorMeshSpec& m, Fixture& f, const std::string& prefix) {
+inline void writeEditorMesh(ChunkWriter& w, const EditorMeshContent& m, Fixture& f, const std::string& prefix) {
     const auto mark = [&](const std::string& field) { f.at[prefix + field] = w.size(); };
     w.begin(0x1000).u16(0x11).end();  // version, not read
     if (m.box) {
@@ -129,28 +129,28 @@ inline void writeEditorMesh(ChunkWriter& w, const EditorMeshSpec& m, Fixture& f,
     w.end();
 }
 
-inline Fixture editorObject(const EditorObjectSpec& spec = {}) {
+inline Fixture editorObject(const EditorObjectContent& content = {}) {
     Fixture f;
     ChunkWriter w;
     w.begin(0x7777);
     w.begin(0x0900).u16(0x10).end();
     w.begin(0x0910);
-    for (std::size_t k = 0; k < spec.meshes.size(); ++k) {
+    for (std::size_t k = 0; k < content.meshes.size(); ++k) {
         w.begin(static_cast<std::uint32_t>(k));
-        writeEditorMesh(w, spec.meshes[k], f, "mesh" + std::to_string(k) + ".");
+        writeEditorMesh(w, content.meshes[k], f, "mesh" + std::to_string(k) + ".");
         w.end();
     }
     w.end();
-    w.begin(spec.surfaceListId);
+    w.begin(content.surfaceListId);
     f.at["surfaces"] = w.size();
-    w.u32(static_cast<std::uint32_t>(spec.surfaces.size()));
-    for (const SurfaceSpec& s : spec.surfaces) {
+    w.u32(static_cast<std::uint32_t>(content.surfaces.size()));
+    for (const SurfaceContent& s : content.surfaces) {
         w.cstr(s.name).cstr(s.shader);
-        if (spec.surfaceListId == 0x0905) {
+        if (content.surfaceListId == 0x0905) {
             w.zeros(9).cstr(s.texture).cstr("uvm");
         } else {
             w.cstr("shaders\\game");
-            if (spec.surfaceListId == 0x0907) w.cstr("default_object");
+            if (content.surfaceListId == 0x0907) w.cstr("default_object");
             w.cstr(s.texture).cstr("uvm").u32(1).u32(0x112).u32(1);
         }
     }
@@ -165,24 +165,24 @@ inline std::vector<std::uint8_t> editorObjectFixture() { return editorObject().b
 
 // ---- m2033 models ----------------------------------------------------------------
 
-struct M2033MeshSpec {
+struct M2033MeshContent {
     std::string texture = "tex\\a", shader = "default";
     std::vector<std::array<float, 5>> vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};  // x y z u v
     std::vector<std::uint16_t> indices = {0, 1, 2};
 };
 
-struct M2033Spec {
+struct M2033Content {
     bool header = false;
-    std::vector<M2033MeshSpec> meshes = {M2033MeshSpec{}, M2033MeshSpec{}};
+    std::vector<M2033MeshContent> meshes = {M2033MeshContent{}, M2033MeshContent{}};
 };
 
-inline Fixture m2033(const M2033Spec& spec = {}) {
+inline Fixture m2033(const M2033Content& content = {}) {
     Fixture f;
     ChunkWriter w;
-    if (spec.header) w.begin(1).zeros(64).end();
+    if (content.header) w.begin(1).zeros(64).end();
     w.begin(9);
-    for (std::size_t k = 0; k < spec.meshes.size(); ++k) {
-        const M2033MeshSpec& m = spec.meshes[k];
+    for (std::size_t k = 0; k < content.meshes.size(); ++k) {
+        const M2033MeshContent& m = content.meshes[k];
         const std::string prefix = "mesh" + std::to_string(k) + ".";
         w.begin(static_cast<std::uint32_t>(k));
         w.begin(7).u32(0xABCD).end();  // not read
@@ -208,7 +208,7 @@ inline std::vector<std::uint8_t> m2033Fixture() { return m2033().bytes; }
 
 // ---- Orion meshes ----------------------------------------------------------------
 
-struct OrionSpec {
+struct OrionContent {
     std::uint32_t type = 0x101;
     std::vector<Float3> positions = {{0, 0, 0}, {100, 0, 0}, {0, 200, 0}};
     std::vector<Float3> normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
@@ -217,19 +217,19 @@ struct OrionSpec {
     std::string tail = std::string("junk\0a\\b.dds\0c.dds\0", 19);
 };
 
-inline Fixture orion(const OrionSpec& spec = {}) {
+inline Fixture orion(const OrionContent& content = {}) {
     Fixture f;
     ChunkWriter w;
-    w.u32(spec.type).zeros(20);
+    w.u32(content.type).zeros(20);
     f.at["faces"] = w.size();
-    w.u32(static_cast<std::uint32_t>(spec.triangles.size()));
+    w.u32(static_cast<std::uint32_t>(content.triangles.size()));
     f.at["vertices"] = w.size();
-    w.u32(static_cast<std::uint32_t>(spec.positions.size())).zeros(104 - 32);
-    for (const Float3& p : spec.positions) w.floats({p[0], p[1], p[2]});
-    for (const Float3& n : spec.normals) w.floats({n[0], n[1], n[2]});
-    for (const auto& t : spec.triangles) w.u16(t[0]).u16(t[1]).u16(t[2]);
-    for (const Float2& uv : spec.uvs) w.floats({uv[0], uv[1]});
-    w.text(spec.tail);
+    w.u32(static_cast<std::uint32_t>(content.positions.size())).zeros(104 - 32);
+    for (const Float3& p : content.positions) w.floats({p[0], p[1], p[2]});
+    for (const Float3& n : content.normals) w.floats({n[0], n[1], n[2]});
+    for (const auto& t : content.triangles) w.u16(t[0]).u16(t[1]).u16(t[2]);
+    for (const Float2& uv : content.uvs) w.floats({uv[0], uv[1]});
+    w.text(content.tail);
     f.bytes = w.bytes();
     return f;
 }
@@ -238,7 +238,7 @@ inline std::vector<std::uint8_t> orionFixture() { return orion().bytes; }
 
 // ---- ds2md mesh lists ------------------------------------------------------------
 
-struct Ds2mdRecordSpec {
+struct Ds2mdRecordContent {
     std::string shader = "def", texturePath = "c:\\x\\wall.dds";
     std::vector<Float3> positions = {{0, 0, 0}, {10, 0, 0}, {0, 20, 0}};
     std::vector<Float3> normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
@@ -246,8 +246,8 @@ struct Ds2mdRecordSpec {
     std::vector<std::uint16_t> indices = {0, 1, 2};
 };
 
-struct Ds2mdSpec {
-    std::vector<Ds2mdRecordSpec> records = {Ds2mdRecordSpec{}, Ds2mdRecordSpec{"glass", "w\\pane.tga"}};
+struct Ds2mdContent {
+    std::vector<Ds2mdRecordContent> records = {Ds2mdRecordContent{}, Ds2mdRecordContent{"glass", "w\\pane.tga"}};
     std::optional<std::uint8_t> meshCount;  // the record count unless set
     std::string gap = std::string("\x01\x00\x00\x00pad", 7);  // between records; no marker
 };
@@ -256,18 +256,18 @@ struct Ds2mdSpec {
 // that the marker search finds each record after the first: two zero bytes (the
 // high bytes of the lengths of the texture path and of "note") lie between the
 // record's start and the marker, and the third is the high byte of its first length.
-inline Fixture ds2md(const Ds2mdSpec& spec = {}) {
+inline Fixture ds2md(const Ds2mdContent& content = {}) {
     Fixture f;
     ChunkWriter w;
     const auto string = [&](const std::string& s) { w.u16(static_cast<std::uint16_t>(s.size())).text(s); };
     w.u32(0x5344000E).zeros(12);
     string("ds2 model");
     string("built here");
-    w.u8(spec.meshCount.value_or(static_cast<std::uint8_t>(spec.records.size())));
-    for (std::size_t k = 0; k < spec.records.size(); ++k) {
-        const Ds2mdRecordSpec& r = spec.records[k];
+    w.u8(content.meshCount.value_or(static_cast<std::uint8_t>(content.records.size())));
+    for (std::size_t k = 0; k < content.records.size(); ++k) {
+        const Ds2mdRecordContent& r = content.records[k];
         const std::string prefix = "record" + std::to_string(k) + ".";
-        if (k > 0) w.text(spec.gap);
+        if (k > 0) w.text(content.gap);
         f.at[prefix + "start"] = w.size();
         string(r.shader);
         string(r.texturePath);
@@ -326,11 +326,11 @@ private:
     std::vector<std::size_t> open_;
 };
 
-struct ThreeDsMaterialSpec {
+struct ThreeDsMaterialContent {
     std::string name, mapName;  // no texture map when mapName is empty
 };
 
-struct ThreeDsObjectSpec {
+struct ThreeDsObjectContent {
     std::string name = "box";
     std::vector<Float3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     std::vector<Float2> texels = {{0, 0}, {1, 0}, {0, 1}, {0.5f, 0.25f}};
@@ -338,12 +338,12 @@ struct ThreeDsObjectSpec {
     std::vector<std::pair<std::string, std::vector<std::uint16_t>>> materialGroups = {{"stone", {0, 1}}};
 };
 
-struct ThreeDsSpec {
-    std::vector<ThreeDsMaterialSpec> materials = {{"stone", "WALL.PNG"}, {"plain", ""}};
-    std::vector<ThreeDsObjectSpec> objects = {ThreeDsObjectSpec{}};
+struct ThreeDsContent {
+    std::vector<ThreeDsMaterialContent> materials = {{"stone", "WALL.PNG"}, {"plain", ""}};
+    std::vector<ThreeDsObjectContent> objects = {ThreeDsObjectContent{}};
 };
 
-inline Fixture threeDs(const ThreeDsSpec& spec = {}) {
+inline Fixture threeDs(const ThreeDsContent& content = {}) {
     Fixture f;
     ThreeDsWriter w;
     w.begin(0x4D4D);
@@ -352,7 +352,7 @@ inline Fixture threeDs(const ThreeDsSpec& spec = {}) {
     w.begin(0x3D3D);
     w.begin(0x3D3E).data().u32(3);
     w.end();
-    for (const ThreeDsMaterialSpec& m : spec.materials) {
+    for (const ThreeDsMaterialContent& m : content.materials) {
         w.begin(0xAFFF);
         w.begin(0xA000).data().cstr(m.name);
         w.end();
@@ -368,8 +368,8 @@ inline Fixture threeDs(const ThreeDsSpec& spec = {}) {
         }
         w.end();
     }
-    for (std::size_t k = 0; k < spec.objects.size(); ++k) {
-        const ThreeDsObjectSpec& o = spec.objects[k];
+    for (std::size_t k = 0; k < content.objects.size(); ++k) {
+        const ThreeDsObjectContent& o = content.objects[k];
         const std::string prefix = "object" + std::to_string(k) + ".";
         w.begin(0x4000).data().cstr(o.name);
         w.begin(0x4100);
