@@ -72,9 +72,11 @@ public:
         for (;;) {
             if (head.id == childrenId) {
                 // Enter the children chunk: its data starts with the first child's head.
+                // Children lie inside it; a head at or past its end is a top-level chunk
+                // even when its id is the next child number.
                 const std::size_t childrenEnd = head.dataPos + head.size;
                 if (!readHead(head.dataPos, head)) return;
-                while (head.id == childCounter) {
+                while (head.id == childCounter && head.headPos < childrenEnd) {
                     if (head.dataPos + head.size > childrenEnd)
                         failLoad("child %u at offset %zu: size %u runs past the end of its children chunk", head.id,
                                  head.headPos, head.size);

@@ -208,6 +208,40 @@ TEST(OgfReader, ChildCounterIsNeverReset) {
     }
 }
 
+// Children are read only inside their children chunk: a top-level chunk after it whose id
+// happens to be the next child number (bone names after 13 children, a box chunk after
+// 6 children of a 4-byte-header file) is still a top-level chunk.
+TEST(OgfReader, ChunkAfterTheChildrenIsNoChildWhateverItsId) {
+    struct Case {
+        const char* name;
+        bool v4;
+        std::uint32_t children;
+    };
+    for (const Case& c : {Case{"bone names after 13 children", true, 13}, Case{"box after 6 children", false, 6}}) {
+        SCOPED_TRACE(c.name);
+        const ogf::Ids ids = c.v4 ? ogf::v4Ids : ogf::v3Ids;
+        ChunkWriter w;
+        c.v4 ? ogf::header44(w, {0, 0, 0}, {1, 1, 1}, 1) : ogf::header4(w);
+        w.begin(ids.children);
+        for (std::uint32_t child = 0; child < c.children; ++child) {
+            w.begin(child);
+            c.v4 ? ogf::header44(w, {0, 0, 0}, {1, 1, 1}, 1) : ogf::header4(w);
+            ogf::texture(w, "t", "s");
+            ogf::vertices(w, ids.vertices, ogf::plainLayout, ogf::quad);
+            ogf::indices(w, ids.indices, {0, 1, 2});
+            w.end();
+        }
+        w.end();
+        if (c.v4)
+            w.begin(13).u32(1).cstr("root").cstr("").zeros(60).end();
+        else
+            ogf::box(w, {2, 0, 0}, {4, 2, 0});
+        const Model m = load(w);
+        ASSERT_EQ(m.meshes.size(), c.children);
+        if (!c.v4) expectVec(m.meshes.back().sphereCenter, 3, -1, 0);  // the box of the current mesh
+    }
+}
+
 TEST(OgfReader, BoxChunksOfFourByteHeaderFiles) {
     const Model m = load(ogf::childrenV3());
     EXPECT_EQ(m.type, modeltype::ogf3);
