@@ -2,7 +2,9 @@
 //
 //   morvane format srcfile [destfile]
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -113,6 +115,11 @@ int main(int argc, char** argv) {
     const Model& model = *loaded.model;
     if (format == 0) {
         printDump(model);
+        // The dump is what this run produces: if standard output did not take it, say so.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "MORVANE: cannot write the dump: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     std::printf("converting '%s' to '%s' ... ", source.c_str(), destination.c_str());

@@ -1,6 +1,7 @@
 // The converter run as a process: arguments, console lines, files and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "ogf_fixtures.h"
@@ -97,6 +98,16 @@ TEST_F(Morvane, DumpOfAModelWithoutMeshes) {
               "center 0.000000, 0.000000, 0.000000\nmaterials {\n}\nmeshes {\n}\n"
               "current: vtx[0]:0 idx[0]:0\ntotals: meshes[0]:0 materials[0]:0\n"
               "maxtotals: mesh[30000]:2040000 mat[500]:10000\nparse end >>>\nexiting.\n");
+}
+
+// The dump is what format 0 produces: when standard output cannot take it, the run fails.
+TEST_F(Morvane, DumpThatCannotBeWrittenFails) {
+    const std::string command = "'" + std::string(MORVANE_PATH) + "' 0 '" + (dir / "model.ogf") + "' > /dev/full 2> '" +
+                                (dir / "err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readFile(dir / "err.txt").find("No space left on device"), std::string::npos);
 }
 
 TEST_F(Morvane, BadModelSaysWhyOnStandardError) {
