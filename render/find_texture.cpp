@@ -69,7 +69,11 @@ bool resolveIgnoringCase(const std::string& path, std::string& resolved) {
     return true;
 }
 
+// Only a regular file counts: a directory would open here and then fail to load,
+// hiding the candidates after it.
 bool opensForReading(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     std::fclose(file);

@@ -2,6 +2,7 @@
 #include "start_up.h"
 
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -39,7 +40,10 @@ BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
 }
 
 BasePaths loadConfig(bool warnWhenMissing, const std::string& path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // A directory of that name opens but holds no configuration.
+    struct stat info;
+    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::unique_ptr<std::FILE, FileCloser> file(regular ? std::fopen(path.c_str(), "rb") : nullptr);
     if (!file) {
         if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
         return {defaultBasePath};

@@ -63,7 +63,7 @@ protected:
 TEST_F(TextureTest, FindsFilesInBasePathAndExtensionOrder) {
     struct Case {
         const char* what;
-        std::vector<const char*> files;  // created under the test folder
+        std::vector<const char*> files;  // created under the test folder; a trailing '/' makes a folder
         std::vector<std::string> prefixes;  // appended to the test folder; "-" for an empty entry
         std::string name;
         const char* expected;  // found file under the test folder, or nullptr
@@ -81,11 +81,18 @@ TEST_F(TextureTest, FindsFilesInBasePathAndExtensionOrder) {
         {"a drive-letter name drops the prefix for .dds only", {"a/c:/tex/rock.dds", "a/c:/tex/rock.png"}, {"a/"},
          "c:\\tex\\rock", "a/c:/tex/rock.png"},
         {"nothing there", {"a/other.dds"}, {"a/"}, "missing", nullptr},
+        {"a folder named like a candidate is passed over", {"a/d.dds/", "a/D.PNG/", "a/d.bmp"}, {"a/"}, "d",
+         "a/d.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_);
-        for (const char* file : c.files) writeFile(dir_ / file, {1});
+        for (const std::string file : c.files) {
+            if (file.ends_with('/'))
+                fs::create_directories(dir_ / file);
+            else
+                writeFile(dir_ / file, {1});
+        }
         BasePaths prefixes;
         for (const std::string& p : c.prefixes) prefixes.push_back(p == "-" ? "" : base() + p);
         std::string found;

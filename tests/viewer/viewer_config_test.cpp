@@ -49,6 +49,8 @@ TEST(ConfigFile, OnlyTheFirstBlockCountsAndAMissingFileGivesTheDefault) {
 
     std::filesystem::remove(path);
     EXPECT_EQ(loadConfig(false, path), (BasePaths{"gamedata\\textures\\"}));
+    std::filesystem::create_directory(path);  // a folder of that name is no configuration
+    EXPECT_EQ(loadConfig(false, path), (BasePaths{"gamedata\\textures\\"}));
     std::filesystem::remove_all(dir);
 }
 
