@@ -23,13 +23,28 @@ for dir in ../shared/samples samples; do
     while IFS= read -r -d '' file; do cp "$file" "$seeds/sample_$(basename "$file")"; done
 done
 
+# Image seeds for fuzz_image, whose first byte picks the type: 0 DDS, 1 TGA, 2 PNG, 3 BMP.
+image_type=(dds tga png bmp)
+for dir in ../shared/samples samples; do
+  [ -d "$dir" ] || continue
+  for index in 0 1 2 3; do
+    find "$dir" -type f -iname "*.${image_type[index]}" -print0 |
+      while IFS= read -r -d '' file; do
+        { printf "\\x0$index"; cat "$file"; } > "$seeds/image_$(basename "$file")"
+      done
+  done
+done
+
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 mkdir -p "$build/artifacts"
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
+  # The image library leaks some of its own buffers on PNG files; that is not ours to find.
+  leaks=1
+  [ "$target" != fuzz_image ] || leaks=0
   echo "== $target for ${share}s"
-  "$build/fuzz/$target" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=$leaks" "$build/fuzz/$target" -detect_leaks=$leaks -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds"
 done

@@ -149,8 +149,10 @@ std::string infoPanelText() {
     GLint maxSize = 0, anisotropy = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
-    while (glGetError() != GL_NO_ERROR) {
-    }  // a GL without anisotropic filtering rejects the query; it reads as 0
+    // A GL without anisotropic filtering rejects the query (it reads as 0); clear the
+    // error flags it raised, a bounded number, since a lost context may never stop.
+    for (int flags = 0; flags < 8 && glGetError() != GL_NO_ERROR; ++flags) {
+    }
     const auto glText = [](GLenum name) {
         const auto* text = reinterpret_cast<const char*>(glGetString(name));
         return text ? text : "";
