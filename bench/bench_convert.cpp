@@ -248,10 +248,6 @@ int main(int argc, char** argv) {
             std::printf("| %d %s | | | | could not start %s |\n", f.number, f.name, morvane.c_str());
             continue;
         }
-        if (run.err.find("not supported yet") != std::string::npos) {
-            std::printf("| %d %s | | | | not supported yet |\n", f.number, f.name);
-            continue;
-        }
         const bool ok = f.extension ? run.out.find("OK, [") != std::string::npos
                                     : run.out.find("exiting.") != std::string::npos;
         if (!ok) {

@@ -17,10 +17,10 @@ namespace {
 struct Format {
     const char* extension;
     const char* label;  // as in the "OK" line
-    Writer writer;      // nullptr: not written yet
+    Writer writer;
 };
 
-// Formats 1 to 9, by number.
+// Formats 1 to 9, by number (0 is the dump).
 constexpr Format formats[10] = {
     {"", "", nullptr},
     {".obj", "OBJ", writeObj},
@@ -91,10 +91,6 @@ int main(int argc, char** argv) {
         destination = destinationFor(source, formats[format].extension);
     } else {
         std::fputs("MORVANE: invalid format.\n", stdout);
-        return 1;
-    }
-    if (format >= 1 && format <= 9 && !formats[format].writer) {
-        std::fprintf(stderr, "MORVANE: format %u (%s) is not supported yet.\n", format, formats[format].label);
         return 1;
     }
     if (format >= 1 && sameFile(source, destination)) {
