@@ -102,8 +102,11 @@ TEST_F(Morvane, DumpOfAModelWithoutMeshes) {
 
 // The dump is what format 0 produces: when standard output cannot take it, the run fails.
 TEST_F(Morvane, DumpThatCannotBeWrittenFails) {
-    const std::string command = "'" + std::string(MORVANE_PATH) + "' 0 '" + (dir / "model.ogf") + "' > /dev/full 2> '" +
-                                (dir / "err.txt") + "'";
+    std::string command = "'" MORVANE_PATH "' 0 '";
+    command += dir / "model.ogf";
+    command += "' > /dev/full 2> '";
+    command += dir / "err.txt";
+    command += "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
