@@ -19,6 +19,7 @@
 
 #include "draw_model.h"
 #include "draw_model_reference.h"
+#include "start_up.h"
 
 namespace {
 
@@ -196,17 +197,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The viewer's state at start-up, a headlight and its perspective.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_COLOR_MATERIAL);
+    initGlState();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_LIGHT0);
-    glClearColor(0.5f, 0.5f, 0.5f, 0);
     glMatrixMode(GL_PROJECTION);
     gluPerspective(67.5, static_cast<double>(width) / height, 1.0, 350.0);
     glMatrixMode(GL_MODELVIEW);
