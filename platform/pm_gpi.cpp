@@ -59,7 +59,7 @@ PresentationSpace::~PresentationSpace() {
 
 HPS WinBeginPaint(HWND handle, HPS, void*) {
     System& s = system();
-    Window* window = find(s.windows, handle);
+    WindowRecord* window = find(s.windows, handle);
     if (!window) return 0;
     window->invalid = false;
     auto space = std::make_unique<PresentationSpace>();

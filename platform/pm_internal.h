@@ -31,7 +31,7 @@ struct Queue {
 
 // A frame, a client or an object window. A frame owns the X window; its client
 // draws into it.
-struct Window {
+struct WindowRecord {
     HAB hab = 0;
     HMQ queue = 0;
     WindowProc proc = nullptr;  // none: default processing only (the frame)
@@ -78,7 +78,7 @@ struct System {
     HMQ currentQueue = 0;
     std::map<HAB, Anchor> anchors;
     std::map<HMQ, Queue> queues;
-    std::map<HWND, Window> windows;
+    std::map<HWND, WindowRecord> windows;
     std::map<HPS, std::unique_ptr<PresentationSpace>> spaces;
     std::map<HGC, std::unique_ptr<Context>> contexts;
 

@@ -17,7 +17,7 @@ System& system() {
 
 GlWindow* glWindowOf(HWND handle) {
     System& s = system();
-    const Window* window = find(s.windows, handle);
+    const WindowRecord* window = find(s.windows, handle);
     if (window && window->frame) window = find(s.windows, window->frame);
     return window ? window->gl.get() : nullptr;
 }
@@ -34,7 +34,7 @@ constexpr int shellHeight = 360;
 
 // Where messages for a window go: its client when it is a frame.
 HWND messageTarget(HWND handle) {
-    const Window* window = find(system().windows, handle);
+    const WindowRecord* window = find(system().windows, handle);
     return window && window->client ? window->client : handle;
 }
 
@@ -50,7 +50,7 @@ void post(Queue& queue, HWND window, std::uint32_t message, MPARAM mp1 = 0, MPAR
 // A new client size: stored, sent as WM_SIZE, and with CS_SIZEREDRAW the whole window
 // becomes invalid.
 void resizeClient(HWND client, int width, int height) {
-    Window* window = find(system().windows, client);
+    WindowRecord* window = find(system().windows, client);
     if (!window) return;
     window->width = width;
     window->height = height;
@@ -102,13 +102,13 @@ std::uint32_t virtualKey(unsigned long keysym) {
 }
 
 // Pointer position with y growing upwards from the client's lower edge.
-MPARAM pointerParam(const Window& client, int x, int y) {
+MPARAM pointerParam(const WindowRecord& client, int x, int y) {
     return mpFromShorts(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(client.height - 1 - y));
 }
 
 // One event of a frame's X window as messages for its client.
 void translate(Queue& queue, HWND clientHandle, const WindowEvent& event) {
-    Window* client = find(system().windows, clientHandle);
+    WindowRecord* client = find(system().windows, clientHandle);
     if (!client) return;
     switch (event.type) {
     case WindowEventType::keyPress:
@@ -161,7 +161,7 @@ HWND invalidClient(HMQ queueHandle) {
 
 void destroyWindowRecord(HWND handle) {
     System& s = system();
-    Window* window = find(s.windows, handle);
+    WindowRecord* window = find(s.windows, handle);
     if (!window) return;
     if (window->gl) {
         // A context still current on the window would keep drawing into a dead drawable.
@@ -253,7 +253,7 @@ HWND newClientRecord(const char* className) {
     const auto found = anchor ? anchor->classes.find(className) : decltype(anchor->classes)::const_iterator{};
     if (!anchor || found == anchor->classes.end()) return 0;
     const HWND handle = s.newHandle();
-    Window& window = s.windows[handle];
+    WindowRecord& window = s.windows[handle];
     window.hab = queue->hab;
     window.queue = s.currentQueue;
     window.proc = found->second.proc;
@@ -281,8 +281,8 @@ HWND WinCreateStdWindow(HWND, std::uint32_t, std::uint32_t*, const char* clientC
     const int width = gl->width(), height = gl->height();
 
     const HWND frame = s.newHandle();
-    Window& frameRecord = s.windows[frame];
-    Window& clientRecord = s.windows[client];
+    WindowRecord& frameRecord = s.windows[frame];
+    WindowRecord& clientRecord = s.windows[client];
     frameRecord.hab = clientRecord.hab;
     frameRecord.queue = clientRecord.queue;
     frameRecord.client = client;
@@ -297,7 +297,7 @@ HWND WinCreateObjectWindow(const char* className) { return newClientRecord(class
 
 bool WinDestroyWindow(HWND handle) {
     System& s = system();
-    const Window* window = find(s.windows, handle);
+    const WindowRecord* window = find(s.windows, handle);
     if (!window) return false;
     const HWND client = window->client;
     destroyWindowRecord(handle);
@@ -306,7 +306,7 @@ bool WinDestroyWindow(HWND handle) {
 }
 
 HAB WinQueryAnchorBlock(HWND handle) {
-    const Window* window = find(system().windows, handle);
+    const WindowRecord* window = find(system().windows, handle);
     return window ? window->hab : 0;
 }
 
@@ -373,7 +373,7 @@ MRESULT WinDispatchMsg(HAB, const QMSG* message) {
 }
 
 MRESULT WinSendMsg(HWND handle, std::uint32_t message, MPARAM mp1, MPARAM mp2) {
-    const Window* window = find(system().windows, handle);
+    const WindowRecord* window = find(system().windows, handle);
     if (!window) return 0;
     if (window->proc) return window->proc(handle, message, mp1, mp2);
     return WinDefWindowProc(handle, message, mp1, mp2);
@@ -381,7 +381,7 @@ MRESULT WinSendMsg(HWND handle, std::uint32_t message, MPARAM mp1, MPARAM mp2) {
 
 bool WinPostMsg(HWND handle, std::uint32_t message, MPARAM mp1, MPARAM mp2) {
     System& s = system();
-    const Window* window = find(s.windows, handle);
+    const WindowRecord* window = find(s.windows, handle);
     Queue* queue = window ? find(s.queues, window->queue) : nullptr;
     if (!queue) return false;
     post(*queue, handle, message, mp1, mp2);
@@ -403,21 +403,21 @@ MRESULT WinDefWindowProc(HWND handle, std::uint32_t message, MPARAM, MPARAM) {
 }
 
 bool WinInvalidateRect(HWND handle, const void* rect, bool) {
-    Window* window = find(system().windows, messageTarget(handle));
+    WindowRecord* window = find(system().windows, messageTarget(handle));
     if (!window || rect) return false;
     window->invalid = true;
     return true;
 }
 
 bool WinValidateRect(HWND handle, const void* rect, bool) {
-    Window* window = find(system().windows, messageTarget(handle));
+    WindowRecord* window = find(system().windows, messageTarget(handle));
     if (!window || rect) return false;
     window->invalid = false;
     return true;
 }
 
 bool WinQueryUpdateRect(HWND handle, void*) {
-    const Window* window = find(system().windows, messageTarget(handle));
+    const WindowRecord* window = find(system().windows, messageTarget(handle));
     return window && window->invalid;
 }
 
