@@ -1,8 +1,10 @@
 # Shared by the whole-program viewer tests: sourced after `set -euo pipefail`, with
-# `viewer` set to the program's name (for messages). Starts a virtual X server of its
-# own and a scratch folder `$work`, and gives helpers to wait for windows, end the
-# program under test (`$viewer_pid`), take screenshots and count pixels. Exits 77
-# (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# `program` set to the viewer's path, `viewer` to its name (for messages) and
+# `samples` to the sample folder. Starts a virtual X server of its own and a scratch
+# folder `$work`, and gives helpers to start and end the program under test
+# (`$viewer_pid`), wait for windows, take screenshots and count pixels. Exits 77
+# (skipped) when Xvfb, xdotool or ImageMagick is missing, or the sample is.
+[ -f "$samples/crate.ogf" ] || { echo "skipped: no $samples/crate.ogf"; exit 77; }
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
@@ -49,6 +51,46 @@ window_gone() {
 
 # Asks a window to close as a window manager does (WM_DELETE_WINDOW).
 close_window() { python3 "$support_dir/close_window.py" "$1"; }
+
+# A folder $work/run, made the working folder, with the sample crate and its textures
+# (found through the default base path) but no Lumeno.cfg.
+enter_crate_folder() {
+  mkdir "$work/run"
+  cd "$work/run"
+  ln -s "$samples/crate.ogf" crate.ogf
+  ln -s "$samples/gamedata" gamedata
+}
+
+# Starts the viewer in the background with the given arguments; standard error goes
+# to $work/stderr.
+start_viewer() {
+  "$program" "$@" 2>"$work/stderr" &
+  viewer_pid=$!
+}
+
+# Clicks OK in the message box with this window id: the middle of its bottom row, 16
+# pixels above the edge, 26 high.
+click_box_ok() {
+  window_geometry "$1"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 16 - 13)) click 1
+}
+
+# A model that cannot be loaded: the box named by the pattern shows the text, a click
+# on OK dismisses it, the reason is on standard error and the exit status is 1.
+expect_failed_load() {
+  local box_pattern="$1" box_text="$2" box
+  head -c 64 /dev/zero | tr '\0' 'x' >broken.ogf
+  printf 'gamedata\\textures\\' >Lumeno.cfg
+  start_viewer broken.ogf
+  box=$(window_named "$box_pattern") || true
+  [ -n "$box" ] || fail "no box for the bad model"
+  click_box_ok "$box"
+  window_gone "$box_pattern" || fail "a click on OK did not dismiss the box"
+  wait_for_viewer
+  [ "$status" = 1 ] || fail "a failed load ended with status $status"
+  grep -q "^$viewer: ." "$work/stderr" || fail "no load error on standard error"
+  grep -q "$box_text" "$work/stderr" || fail "the box text is not on standard error"
+}
 
 # Waits for the viewer to end; its exit status goes to $status.
 wait_for_viewer() {

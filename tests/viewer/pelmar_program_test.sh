@@ -12,19 +12,14 @@
 # Usage: pelmar_program_test.sh <pelmar> <samples-dir>. Exit 77 (skipped) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -euo pipefail
-pelmar="$1"
+program="$1"
 samples="$2"
 viewer=pelmar
-[ -f "$samples/crate.ogf" ] || { echo "skipped: no $samples/crate.ogf"; exit 77; }
 source "$(dirname "$0")/../support/x_program_test.sh"
 
 # ---- The crate, started where there is no Lumeno.cfg ----
-mkdir "$work/run"
-cd "$work/run"
-ln -s "$samples/crate.ogf" crate.ogf
-ln -s "$samples/gamedata" gamedata  # found through the default base path
-"$pelmar" crate.ogf 2>"$work/stderr" &
-viewer_pid=$!
+enter_crate_folder
+start_viewer crate.ogf
 
 window=$(window_named '^r_gl::Plexar 1\.0\.5@\.201207xx - \[crate\.ogf\]$') || true
 [ -n "$window" ] || fail "no viewer window with the expected title"
@@ -57,25 +52,12 @@ close_window "$window"
 wait_for_viewer
 [ "$status" = 0 ] || fail "closing the window ended with status $status"
 
-# ---- A model that cannot be loaded ----
-head -c 64 /dev/zero | tr '\0' 'x' >broken.ogf
-: >"$work/stderr"
-"$pelmar" broken.ogf 2>"$work/stderr" &
-viewer_pid=$!
-box=$(window_named '^broken\.ogf$') || true
-[ -n "$box" ] || fail "no box captioned with the bad model's path"
-window_geometry "$box"
-# OK sits in the middle of the bottom row, 16 pixels above the edge, 26 high.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 16 - 13)) click 1
-window_gone '^broken\.ogf$' || fail "the box was not dismissed"
-wait_for_viewer
-[ "$status" = 1 ] || fail "a failed load ended with status $status"
-grep -q '^pelmar: .' "$work/stderr" || fail "no load error on standard error"
-grep -q 'PELMAR: model is bad' "$work/stderr" || fail "the box text is not on standard error"
+# ---- A model that cannot be loaded: the box has the model path as its caption ----
+expect_failed_load '^broken\.ogf$' 'PELMAR: model is bad'
 
 # ---- No argument ----
 status=0
-"$pelmar" 2>"$work/stderr" || status=$?
+"$program" 2>"$work/stderr" || status=$?
 [ "$status" = 1 ] || fail "no argument ended with status $status"
 grep -q '^usage: pelmar ' "$work/stderr" || fail "no usage line"
 echo "pelmar program test passed"

@@ -10,19 +10,14 @@
 # Usage: viewer_program_test.sh <quenby> <samples-dir>. Exit 77 (skipped) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -euo pipefail
-quenby="$1"
+program="$1"
 samples="$2"
 viewer=quenby
-[ -f "$samples/crate.ogf" ] || { echo "skipped: no $samples/crate.ogf"; exit 77; }
 source "$(dirname "$0")/../support/x_program_test.sh"
 
 # ---- The crate, started where there is no Lumeno.cfg ----
-mkdir "$work/run"
-cd "$work/run"
-ln -s "$samples/crate.ogf" crate.ogf
-ln -s "$samples/gamedata" gamedata  # found through the default base path
-"$quenby" crate.ogf 2>"$work/stderr" &
-viewer_pid=$!
+enter_crate_folder
+start_viewer crate.ogf
 
 box=$(window_named "^Can't open file\$") || true
 [ -n "$box" ] || fail "no box for the missing Lumeno.cfg"
@@ -67,19 +62,5 @@ wait_for_viewer
 [ "$status" = 0 ] || fail "'q' ended with status $status"
 
 # ---- A model that cannot be loaded ----
-head -c 64 /dev/zero | tr '\0' 'x' >broken.ogf
-printf 'gamedata\\textures\\' >Lumeno.cfg
-: >"$work/stderr"
-"$quenby" broken.ogf 2>"$work/stderr" &
-viewer_pid=$!
-box=$(window_named '^r_gl::Plexar \[1\.0\.5@\.201207xx\]$') || true
-[ -n "$box" ] || fail "no box for the bad model"
-window_geometry "$box"
-# OK sits in the middle of the bottom row, 16 pixels above the edge, 26 high.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 16 - 13)) click 1
-window_gone '^r_gl::Plexar \[1\.0\.5@\.201207xx\]$' || fail "a click on OK did not dismiss the box"
-wait_for_viewer
-[ "$status" = 1 ] || fail "a failed load ended with status $status"
-grep -q '^quenby: .' "$work/stderr" || fail "no load error on standard error"
-grep -q 'QUENBY: model is bad' "$work/stderr" || fail "the box text is not on standard error"
+expect_failed_load '^r_gl::Plexar \[1\.0\.5@\.201207xx\]$' 'QUENBY: model is bad'
 echo "quenby program test passed"
