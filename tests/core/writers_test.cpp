@@ -125,18 +125,18 @@ TEST(Writers, StlExactText) {
     TempDir dir;
     EXPECT_EQ(writeToText(writeStl, smallModel(), dir / "out.stl"),
               R"(solid Object0000
- facet normal 0.000000 1.000000 0.000000
+ facet normal 0.000000 0.000000 1.000000
   outer loop
-   vertex 0.000000 -0.000000 0.000000
-   vertex 1.500000 -0.000000 0.000000
-   vertex 1.500000 -2.000000 -0.500000
+   vertex 0.000000 0.000000 -0.000000
+   vertex 1.500000 -0.500000 -2.000000
+   vertex 1.500000 0.000000 -0.000000
   endloop
  endfacet
- facet normal 0.000000 1.000000 0.000000
+ facet normal 0.000000 0.000000 1.000000
   outer loop
-   vertex 0.000000 -0.000000 0.000000
-   vertex 1.500000 -2.000000 -0.500000
-   vertex 0.000000 -2.000000 -0.500000
+   vertex 0.000000 0.000000 -0.000000
+   vertex 0.000000 -0.500000 -2.000000
+   vertex 1.500000 -0.500000 -2.000000
   endloop
  endfacet
 endsolid Object0000
