@@ -7,12 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "frame.h"
+#include "load_options.h"
 #include "start_up.h"
-#include "text_format.h"
 #include "texture.h"
 
 Pelmar pelmar;
@@ -28,6 +27,11 @@ constexpr std::int32_t visualAttributes[] = {
 constexpr std::uint32_t frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
                                      FCF_SHELLPOSITION | FCF_TASKLIST;
 constexpr std::uint32_t resourceId = 4096;
+
+// The overlay lines at x 12, 24 units apart but 12 between position and rotation, and
+// no hour line.
+constexpr OverlayLayout overlayLayout{12, {24, 48, 72, 84, 96}, false};
+constexpr std::array<std::uint8_t, 3> cyan{0, 255, 255};
 
 struct Freer {
     void operator()(void* p) const { std::free(p); }
@@ -73,16 +77,19 @@ void onChar(HWND window, MPARAM mp1, MPARAM mp2) {
     const std::uint32_t flags = mpLow(mp1);
     if (flags & KC_KEYUP) return;
     if (flags & KC_CHAR)
-        run(window, pelmarCharCommand(mpLow(mp2)));
+        run(window, lookUpKey(pelmarCharacterKeys, mpLow(mp2)));
     else if (flags & KC_VIRTUALKEY)
-        run(window, pelmarVirtualKeyCommand(mpHigh(mp2)));
+        run(window, lookUpKey(pelmarVirtualKeys, mpHigh(mp2)));
     else
         requestRedraw(window);
 }
 
 void teardown() {
     // The model's textures go while their context is still current.
-    pelmar.viewer.model.reset();
+    if (pelmar.viewer.model) {
+        pelmar.viewer.model.reset();
+        shutDownImageLibrary();
+    }
     releaseGlContext();
     if (pelmar.frame) WinDestroyWindow(pelmar.frame);
     if (pelmar.queue) WinDestroyMsgQueue(pelmar.queue);
@@ -92,27 +99,40 @@ void teardown() {
     pelmar.hab = 0;
 }
 
-// From the window's creation to the end of the message loop; the exit status.
-int runWindow() {
-    createGlContext(pelmar.client);
-    Viewer& viewer = pelmar.viewer;
-    LoadResult loaded = loadModel(pelmar.modelPath, viewerLoadOptions(viewer.basePaths));
-    if (!loaded.model) {
-        std::fprintf(stderr, "pelmar: %s\n", loaded.error.c_str());
-        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "PELMAR: model is bad", pelmar.modelPath.c_str(), 0,
-                      MB_OK | MB_WARNING | MB_MOVEABLE);
-        return 1;
+// Presentation Manager, the window class and the standard window, then the context.
+bool openWindow(const std::string& title) {
+    pelmar.hab = WinInitialize(0);
+    if (pelmar.hab) pelmar.queue = WinCreateMsgQueue(pelmar.hab, 0);
+    if (pelmar.queue && WinRegisterClass(pelmar.hab, pelmarClass, pmWindowProc, CS_SIZEREDRAW, 0)) {
+        std::uint32_t flags = frameFlags;
+        pelmar.frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, pelmarClass, title.c_str(),
+                                          CS_SIZEREDRAW, 0, resourceId, &pelmar.client);
     }
-    viewer.model = std::move(loaded.model);
-    viewer.model->name = pelmar.modelPath;
+    if (!pelmar.frame) {
+        std::fputs("pelmar: cannot open the window\n", stderr);
+        return false;
+    }
+    createGlContext(pelmar.client);
+    return true;
+}
 
-    // As large as the client was: with frame and client one window, the client keeps
-    // its size and gets a WM_SIZE that sets the projection with the context current.
-    WinSetWindowPos(pelmar.frame, HWND_TOP, 0, 0, viewer.state.windowWidth, viewer.state.windowHeight,
-                    SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
-    QMSG message;
-    while (WinGetMsg(pelmar.hab, &message, 0, 0, 0)) WinDispatchMsg(pelmar.hab, &message);
-    return 0;
+const StartUp& pelmarStartUp() {
+    static const StartUp startUp = [] {
+        StartUp s;
+        s.programName = "pelmar";
+        s.steps = {StartStep::seedRandom, StartStep::readConfig,        StartStep::setStartValues,
+                   StartStep::openWindow, StartStep::setUpGl,           StartStep::startImageLibrary,
+                   StartStep::loadModel};
+        s.warnMissingConfig = false;  // the default base path, silently
+        s.openWindow = openWindow;
+        s.loadOptions = textureObjectLoadOptions;
+        s.loadFailed = [](const std::string& modelPath, const std::string&) {
+            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "PELMAR: model is bad", modelPath.c_str(), 0,
+                          MB_OK | MB_WARNING | MB_MOVEABLE);
+        };
+        return s;
+    }();
+    return startUp;
 }
 
 }  // namespace
@@ -122,11 +142,6 @@ void createGlContext(HWND client) {
     const std::unique_ptr<VisualConfig, Freer> config(pglChooseConfig(pelmar.hab, visualAttributes));
     pelmar.context = pglCreateContext(pelmar.hab, config.get(), 0, true);
     pelmar.glReady = pglMakeCurrent(pelmar.hab, pelmar.context, client);
-    initGlState();
-    initImageLibrary();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    pelmar.viewer.state.frameStart = pelmar.viewer.state.frameEnd = {};
 }
 
 void releaseGlContext() {
@@ -135,7 +150,6 @@ void releaseGlContext() {
     pglDestroyContext(pelmar.hab, pelmar.context);
     pelmar.context = 0;
     pelmar.glReady = false;
-    shutDownImageLibrary();
 }
 
 MRESULT pmWindowProc(HWND window, std::uint32_t message, MPARAM mp1, MPARAM mp2) {
@@ -167,27 +181,10 @@ void drawFrameAndSwap(HWND client) {
 }
 
 void paintOverlays(HPS ps) {
-    const Viewer& viewer = pelmar.viewer;
-    const ViewerState& s = viewer.state;
-    const int top = s.windowHeight;
-    GpiSetColor(ps, CLR_CYAN);
-    gpiText(ps, formatText("%09.2f FPS, %09.2f ms", static_cast<double>(s.fps), 1000.0 / static_cast<double>(s.fps)),
-            12, top - 24);
-    GpiSetColor(ps, CLR_WHITE);
-    if (s.skyMode || !viewer.model) return;
-    const Model& m = *viewer.model;
-    gpiText(ps,
-            formatText("materials %u, meshes %u ( vertexes %u, indexes %u, polys %u )", materialCount(m),
-                       meshCount(m), m.vertexTotal, m.indexTotal, m.indexTotal / 3),
-            12, top - 48);
-    gpiText(ps,
-            formatText("POS: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraPos.x),
-                       static_cast<double>(s.cameraPos.y), static_cast<double>(s.cameraPos.z)),
-            12, top - 72);
-    gpiText(ps,
-            formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
-                       static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)),
-            12, top - 84);
+    for (const OverlayLine& line : overlayLines(pelmar.viewer, overlayLayout)) {
+        GpiSetColor(ps, line.colour == cyan ? CLR_CYAN : CLR_WHITE);
+        gpiText(ps, line.text, line.x, line.y);
+    }
 }
 
 void gpiText(HPS ps, const std::string& text, int x, int y) {
@@ -200,23 +197,18 @@ int pelmarMain(int argc, char** argv) {
         std::fputs("usage: pelmar meshfile.ext\n", stderr);
         return 1;
     }
-    pelmar.modelPath = argv[1];
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     Viewer& viewer = pelmar.viewer;
-    viewer.basePaths = loadConfig(false);
-    const std::string title = windowTitle(pelmar.modelPath);
-    setStartValues(viewer.state);
-    viewer.state.windowWidth = viewer.state.windowHeight = 100;
-
-    int status = 1;
-    pelmar.hab = WinInitialize(0);
-    if (pelmar.hab) pelmar.queue = WinCreateMsgQueue(pelmar.hab, 0);
-    if (pelmar.queue && WinRegisterClass(pelmar.hab, pelmarClass, pmWindowProc, CS_SIZEREDRAW, 0)) {
-        std::uint32_t flags = frameFlags;
-        pelmar.frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, pelmarClass, title.c_str(),
-                                          CS_SIZEREDRAW, 0, resourceId, &pelmar.client);
+    viewer.state.windowWidth = viewer.state.windowHeight = 100;  // until the first WM_SIZE
+    int status = startViewer(viewer, pelmarStartUp(), argc, argv).value_or(0);
+    if (status == 0) {
+        // As large as the client was: with frame and client one window, the client
+        // keeps its size and gets a WM_SIZE that sets the projection with the context
+        // current.
+        WinSetWindowPos(pelmar.frame, HWND_TOP, 0, 0, viewer.state.windowWidth, viewer.state.windowHeight,
+                        SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+        QMSG message;
+        while (WinGetMsg(pelmar.hab, &message, 0, 0, 0)) WinDispatchMsg(pelmar.hab, &message);
     }
-    if (pelmar.frame) status = runWindow();
     teardown();
     return status;
 }

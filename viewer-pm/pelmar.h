@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "commands.h"
+#include "key_map.h"
 #include "pm_window.h"
 #include "viewer_state.h"
 
 // The front-end's state, one per process, besides the viewer's own.
 struct Pelmar {
     Viewer viewer;
-    std::string modelPath;
     HAB hab = 0;
     HMQ queue = 0;
     HWND frame = 0;
@@ -29,7 +28,8 @@ inline constexpr const char* pelmarClass = "PGL_Demo";
 
 int pelmarMain(int argc, char** argv);
 
-// Visual configuration, context, initial GL state and the image library.
+// The visual configuration and the context, made current on the client window for
+// the whole run. The initial GL state and the image library follow as start-up steps.
 void createGlContext(HWND client);
 // Makes no context current and destroys the context.
 void releaseGlContext();
@@ -42,6 +42,6 @@ void drawFrameAndSwap(HWND client);
 void paintOverlays(HPS ps);
 void gpiText(HPS ps, const std::string& text, int x, int y);
 
-// The key tables: a character code, or a virtual-key code, to its command.
-Command pelmarCharCommand(std::uint32_t character);
-Command pelmarVirtualKeyCommand(std::uint32_t virtualKey);
+// The key tables: character codes (lower-case letters only) and PM virtual-key codes.
+extern const KeyMap pelmarCharacterKeys;
+extern const KeyMap pelmarVirtualKeys;

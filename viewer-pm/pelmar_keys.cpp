@@ -1,16 +1,9 @@
 // The key tables of pelmar. They differ from quenby's: F5 wraps the field of view to
 // 45 degrees, F3 does nothing and there is no quit key (closing the window ends the
 // program).
-#include <span>
-
 #include "pelmar.h"
 
 namespace {
-
-struct KeyBinding {
-    std::uint32_t key;
-    Command command;
-};
 
 constexpr KeyBinding characters[] = {
     {' ', Command::cycleRenderMode},  {9, Command::cycleRenderMode},
@@ -45,13 +38,7 @@ constexpr KeyBinding virtualKeys[] = {
     {VK_F10, Command::resetView},         {VK_F12, Command::goToCentre},
 };
 
-Command lookUp(std::span<const KeyBinding> table, std::uint32_t key) {
-    for (const KeyBinding& binding : table)
-        if (binding.key == key) return binding.command;
-    return Command::none;
-}
-
 }  // namespace
 
-Command pelmarCharCommand(std::uint32_t character) { return lookUp(characters, character); }
-Command pelmarVirtualKeyCommand(std::uint32_t virtualKey) { return lookUp(virtualKeys, virtualKey); }
+const KeyMap pelmarCharacterKeys = characters;
+const KeyMap pelmarVirtualKeys = virtualKeys;
