@@ -2,7 +2,6 @@
 // "%f", "%u" and "%d", and raw little-endian binary records.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +19,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Opens (creates or replaces) the file for binary writing.
+    // Opens the file for binary writing. The bytes go to a temporary file in the same
+    // folder, which close() renames over `path`; until then, and for good when any
+    // write fails, a file already at `path` stays as it was. A path that names a device
+    // or a pipe is written directly.
     bool open(const std::string& path, std::string& error);
-    // Writes what is buffered and closes; false with the system's reason when any
-    // write failed.
+    // Writes what is buffered, closes and puts the file in place; false with the
+    // system's reason when any write failed, and then the temporary file is removed.
     bool close(std::string& error);
 
     void put(std::string_view text) {
@@ -51,10 +53,6 @@ public:
             }
             return at;
         });
-    }
-    // "%.4f" and other precisions.
-    void fixed(double value, int precision) {
-        format(numberRoom, [&](char* at) { return std::to_chars(at, at + numberRoom, value, std::chars_format::fixed, precision).ptr; });
     }
     // "%u" and "%d".
     void number(std::int64_t value) {
@@ -88,8 +86,6 @@ public:
 
 private:
     static constexpr std::size_t capacity = 1 << 20;
-    // Room for the longest number one conversion can give ("%f" of 1e308).
-    static constexpr std::size_t numberRoom = 400;
 
     std::size_t space() const { return capacity - used_; }
     void flush();
@@ -99,7 +95,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     int errorNumber_ = 0;
-    std::string path_;
+    std::string path_;      // as given, for messages
+    std::string tempPath_;  // empty when the file is written in place
+    std::string finalPath_;  // what the temporary file replaces
 };
 
 // The part of a path after its last '/' or '\'.

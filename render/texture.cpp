@@ -1,151 +1,17 @@
-// Decoding and uploading textures: loadImage, uploadImage, loadTexture, and the
-// viewers' load options.
-#include <IL/il.h>
-#include <IL/ilu.h>
-#include <sys/stat.h>
-
+// Texture objects: uploadImage, loadTexture and the release of a model's textures.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
-#include "image_check.h"
 #include "texture.h"
-#ifdef LUMENO_HAVE_3DS
-#include "three_ds.h"
-#endif
-
-namespace {
-
-// Larger texture files are refused before they are read (the largest image that
-// passes the checks needs far less).
-constexpr std::uint64_t maxImageFileBytes = std::uint64_t{1} << 30;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool readImageFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    struct stat info;
-    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (static_cast<std::uint64_t>(info.st_size) > maxImageFileBytes) return false;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-}
-
-ILenum libraryType(ImageType type) {
-    switch (type) {
-    case ImageType::dds:
-        return IL_DDS;
-    case ImageType::tga:
-        return IL_TGA;
-    case ImageType::png:
-        return IL_PNG;
-    case ImageType::bmp:
-        return IL_BMP;
-    }
-    return IL_TYPE_UNKNOWN;
-}
-
-// Every colour index of the current image names an entry of its palette.
-bool paletteIndicesValid() {
-    const ILint colours = ilGetInteger(IL_PALETTE_NUM_COLS);
-    const ILint size = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-    const ILubyte* data = ilGetData();
-    if (ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || colours <= 0 || size <= 0 || !data) return false;
-    return *std::max_element(data, data + size) < colours;
-}
-
-// Brings the current image to 8-bit RGB, RGBA, BGR or BGRA.
-bool convertForUpload() {
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    const bool bytes = ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE;
-    ILenum target;
-    switch (format) {
-    case IL_RGB:
-    case IL_BGR:
-    case IL_RGBA:
-    case IL_BGRA:
-        if (bytes) return true;
-        target = static_cast<ILenum>(format);
-        break;
-    case IL_LUMINANCE:
-        target = IL_RGB;
-        break;
-    case IL_LUMINANCE_ALPHA:
-    case IL_ALPHA:
-        target = IL_RGBA;
-        break;
-    case IL_COLOUR_INDEX: {
-        if (!paletteIndicesValid()) return false;
-        const ILint paletteType = ilGetInteger(IL_PALETTE_TYPE);
-        target = paletteType == IL_PAL_RGBA32 || paletteType == IL_PAL_BGRA32 ? IL_RGBA : IL_RGB;
-        break;
-    }
-    default:
-        return false;
-    }
-    return ilConvertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
-}
-
-bool hasBgraExtension() {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "EXT_bgra");
-}
-
-}  // namespace
-
-std::pair<int, int> fittedTextureSize(int width, int height, int maxSize) {
-    if (maxSize < 1) return {width, height};
-    while (width > maxSize || height > maxSize) {
-        width /= 2;
-        height /= 2;
-    }
-    return {std::max(width, 1), std::max(height, 1)};
-}
-
-bool loadImage(const std::string& path) {
-    const auto type = imageTypeOfPath(path);
-    std::vector<std::uint8_t> bytes;
-    std::string why;
-    if (!type || !readImageFile(path, bytes) || !checkImageFile(bytes, *type, why)) return false;
-    return ilLoadL(libraryType(*type), bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE;
-}
 
 GLuint uploadImage() {
-    if (!convertForUpload()) return 0;
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    const bool threeBytes = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == 3;
-    GLenum transfer = threeBytes ? GL_RGB : GL_RGBA;
-    if ((format == IL_BGR || format == IL_BGRA) && hasBgraExtension()) transfer = threeBytes ? GL_BGR_EXT : GL_BGRA_EXT;
-
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    int width = ilGetInteger(IL_IMAGE_WIDTH);
-    int height = ilGetInteger(IL_IMAGE_HEIGHT);
-    const auto [fittedWidth, fittedHeight] = fittedTextureSize(width, height, maxSize);
-    if (fittedWidth != width || fittedHeight != height) {
-        iluScale(static_cast<ILuint>(fittedWidth), static_cast<ILuint>(fittedHeight), 1);
-        width = ilGetInteger(IL_IMAGE_WIDTH);
-        height = ilGetInteger(IL_IMAGE_HEIGHT);
-    }
-
+    const std::optional<TextureImage> image = imageForUpload();
+    if (!image) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    // The image library packs its rows tightly.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, threeBytes ? GL_RGB : GL_RGBA, width, height, 0, transfer, GL_UNSIGNED_BYTE,
-                 ilGetData());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    defineTextureLevel0(*image);
     return name;
 }
 
@@ -153,19 +19,6 @@ GLuint loadTexture(const BasePaths& basePaths, const std::string& textureName) {
     std::string path;
     if (!findTextureFile(basePaths, textureName, path) || !loadImage(path)) return 0;
     return uploadImage();
-}
-
-LoadOptions viewerLoadOptions(const BasePaths& basePaths) {
-    LoadOptions options;
-    options.loadTexture = [basePaths](const Material& material, std::uint32_t) -> std::uint32_t {
-        return loadTexture(basePaths, material.textureName);
-    };
-    options.classifyMaterials = true;
-    options.appendSky = true;
-#ifdef LUMENO_HAVE_3DS
-    options.read3ds = read3ds;
-#endif
-    return options;
 }
 
 void releaseTextures(Model& model) {
@@ -178,14 +31,3 @@ void releaseTextures(Model& model) {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
-
-void initImageLibrary() {
-    ilInit();
-    iluInit();
-    iluImageParameter(ILU_FILTER, ILU_BILINEAR);
-    // In force before the first image is decoded, so every texture has its top row first.
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-}
-
-void shutDownImageLibrary() { ilShutDown(); }

@@ -8,9 +8,9 @@
 #include <GL/gl.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "image_upload.h"
 #include "model.h"
 
 // Texture directory prefixes from "Lumeno.cfg", each used verbatim (it carries its own
@@ -24,32 +24,13 @@ using BasePaths = std::vector<std::string>;
 // as written is matched component by component ignoring letter case.
 bool findTextureFile(const BasePaths& basePaths, const std::string& textureName, std::string& foundPath);
 
-// Reads an image file (.dds, .tga, .png or .bmp, told by the extension), checks its
-// structure and sizes, and has the image library decode it into its current image.
-// False, with the current image undefined, when the file is missing, broken or refused.
-bool loadImage(const std::string& path);
-
 // Turns the image library's current image into a texture object (left bound to
-// GL_TEXTURE_2D, nearest filtering, no mipmaps). Palette, grey and 16-bit or float
-// images are converted to 8-bit RGB or RGBA first; an image larger than
-// GL_MAX_TEXTURE_SIZE is halved (both sides together) until it fits. Returns 0 only
-// when the image cannot be converted (a palette index beyond its palette, for one).
+// GL_TEXTURE_2D, nearest filtering, no mipmaps), prepared by imageForUpload. Returns 0
+// only when the image cannot be converted.
 GLuint uploadImage();
 
 // findTextureFile, loadImage and uploadImage in a row; 0 when nothing usable was found.
 GLuint loadTexture(const BasePaths& basePaths, const std::string& textureName);
 
-// The width and height that uploadImage stores for an image of `width` x `height`
-// when the GL accepts at most `maxSize`: both halved together while either is too big.
-std::pair<int, int> fittedTextureSize(int width, int height, int maxSize);
-
-// Load options of the GLUT, tk and PM viewers: textures through loadTexture under
-// these base paths, material classification, the six sky materials, and 3DS input.
-LoadOptions viewerLoadOptions(const BasePaths& basePaths);
-
 // Deletes the texture objects that the model's materials name and sets them to 0.
 void releaseTextures(Model& model);
-
-// Starts the image library and its utilities (bilinear scaling, upper-left origin).
-void initImageLibrary();
-void shutDownImageLibrary();

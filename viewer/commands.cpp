@@ -4,6 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "frame.h"
 #include "load_report.h"
 #include "message_box.h"
@@ -196,7 +200,8 @@ After runCommand(Viewer& viewer, Command command) {
         showInfoPanel();
         break;
     case Command::writeLoadReport:
-        if (viewer.model) writeLoadReport(*viewer.model, viewer.basePaths);
+        if (viewer.model && !writeLoadReport(*viewer.model, viewer.basePaths, viewer.skyMaterials))
+            std::fprintf(stderr, "cannot write object.log: %s\n", std::strerror(errno));
         return After::nothing;
     case Command::resetView:
         resetView(s);
@@ -216,8 +221,9 @@ After runCommand(Viewer& viewer, Command command) {
         s.envHour = s.envHour == 6 ? 18 : 6;
         break;
     case Command::widenView:
+    case Command::widenViewWrapTo45:
         s.fieldOfView += 5;
-        if (s.fieldOfView >= 100) s.fieldOfView = 47.5f;
+        if (s.fieldOfView >= 100) s.fieldOfView = command == Command::widenView ? 47.5f : 45.0f;
         reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::aspectDown:
