@@ -98,7 +98,8 @@ const KeyCase keyCases[] = {
     {KC_CHAR, 'W', 0, Command::none, false},  // letters are lower case only
     {KC_CHAR | KC_VIRTUALKEY, 'q', VK_UP, Command::none, false},  // the character alone decides
     {KC_CHAR | KC_VIRTUALKEY, 0x1B, VK_ESC, Command::none, false},
-    {KC_KEYUP | KC_CHAR, 'w', 0, Command::none, false},  // releases never act
+    {KC_CHAR | KC_PREVDOWN, 'w', 0, Command::moveForward, true},  // a held key repeats
+    {KC_KEYUP | KC_CHAR, 'w', 0, Command::none, false},            // releases never act
     {KC_KEYUP | KC_VIRTUALKEY, 0, VK_UP, Command::none, false},
 };
 
