@@ -39,46 +39,55 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         out.put("\n# vertices : ");
         out.number(vertexCount(mesh));
         out.put('\n');
-        for (const Vertex& v : mesh.vertices) {
-            out.put("v ");
-            out.fixedRow({v.x, -v.y, -v.z});
-            out.put('\n');
-        }
-        for (const Normal& n : mesh.normals) {
-            out.put("vn ");
-            out.fixedRow({n.x, -n.y, -n.z});
-            out.put('\n');
-        }
-        for (const Vertex& v : mesh.vertices) {
-            out.put("vt ");
-            out.fixedRow({v.u, 1.0 - double{v.v}});
-            out.put('\n');
-        }
+        out.records(mesh.vertices.size(), [&](TextBuffer& text, std::size_t i) {
+            const Vertex& v = mesh.vertices[i];
+            text.put("v ");
+            text.fixedRow({v.x, -v.y, -v.z});
+            text.put('\n');
+        });
+        out.records(mesh.normals.size(), [&](TextBuffer& text, std::size_t i) {
+            const Normal& n = mesh.normals[i];
+            text.put("vn ");
+            text.fixedRow({n.x, -n.y, -n.z});
+            text.put('\n');
+        });
+        out.records(mesh.vertices.size(), [&](TextBuffer& text, std::size_t i) {
+            const Vertex& v = mesh.vertices[i];
+            text.put("vt ");
+            text.fixedRow({v.u, 1.0 - double{v.v}});
+            text.put('\n');
+        });
         const std::size_t triangles = mesh.indices.size() / 3;
         out.put("# faces : ");
         out.number(static_cast<std::int64_t>(triangles));
         out.put("\n# indices : ");
         out.number(indexCount(mesh));
         out.put('\n');
-        for (std::size_t t = 0; t < triangles; ++t) {
+        out.records(triangles, [&](TextBuffer& text, std::size_t t) {
             const std::int64_t corners[3] = {mesh.indices[3 * t] + base, mesh.indices[3 * t + 2] + base,
                                              mesh.indices[3 * t + 1] + base};
-            out.format(256, [&](char* at) {
+            text.format(256, [&](char* at) {
                 *at++ = 'f';
                 for (std::int64_t c : corners) {
-                    // " c/c/c": the digits formatted once and copied three times.
-                    char digits[24];
-                    const auto size = formatUnsigned(digits, static_cast<std::uint64_t>(c)) - digits;
+                    // " c/c/c": the digits formatted once and stored three times.
+                    if (c >= 100000000) {
+                        for (char separator : {' ', '/', '/'}) {
+                            *at = separator;
+                            at = formatUnsigned(at + 1, static_cast<std::uint64_t>(c));
+                        }
+                        continue;
+                    }
+                    const Digits digits = digitsBelow1e8(static_cast<std::uint32_t>(c));
                     for (char separator : {' ', '/', '/'}) {
                         *at = separator;
-                        std::memcpy(at + 1, digits, sizeof digits);
-                        at += 1 + size;
+                        std::memcpy(at + 1, &digits.text, 8);
+                        at += 1 + digits.size;
                     }
                 }
                 *at++ = '\n';
                 return at;
             });
-        }
+        });
         base += vertexCount(mesh);
     }
     return out.close(error);
