@@ -30,8 +30,6 @@
 
 #include "model.h"
 #include "ogf_builder.h"
-#include "output_file.h"
-#include "writers.h"
 
 extern char** environ;
 
@@ -307,35 +305,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("memory: %s\n", allWithinMemory ? "every conversion within the limit" : "LIMIT EXCEEDED");
-
-    // The text writers in this process on the loaded model, formatting on one thread
-    // and on two, in turns; the fastest run of each is kept.
-    if (const LoadResult loaded = loadModel(big.string()); loaded.model) {
-        struct TextWriter {
-            const char* name;
-            Writer writer;
-        };
-        constexpr TextWriter textWriters[] = {
-            {"OBJ", writeObj}, {"ASE", writeAse}, {"SMD", writeSmd}, {"DAE", writeDae}, {"DXF", writeDxf}, {"STL", writeStl}};
-        std::printf("\nwriters in process, fastest of %d:\n\n| format | 1 thread s | 2 threads s | 1 ÷ 2 |\n|---|---|---|---|\n",
-                    repeats);
-        const std::string output = (folder / "in_process.out").string();
-        for (const TextWriter& w : textWriters) {
-            double seconds[2] = {1e30, 1e30};
-            for (int i = 0; i < repeats; ++i)
-                for (unsigned threads : {1u, 2u}) {
-                    OutputFile::setThreads(threads);
-                    std::string failure;
-                    const auto start = Clock::now();
-                    const bool written = w.writer(output, *loaded.model, failure);
-                    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-                    if (written) seconds[threads - 1] = std::min(seconds[threads - 1], took);
-                    fs::remove(output);
-                }
-            std::printf("| %s | %.3f | %.3f | %.2f |\n", w.name, seconds[0], seconds[1], seconds[0] / seconds[1]);
-        }
-        OutputFile::setThreads(0);
-    }
 
     std::error_code error;
     fs::remove_all(folder, error);

@@ -1,43 +1,14 @@
 #include "output_file.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
-
-// 2 when this process may run on more than one processor, else 1.
-unsigned freeThreads() {
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-    return CPU_COUNT(&allowed) > 1 ? 2 : 1;
-}
-
-// Formatted text in memory, growing as it fills.
-class TextBlock : public TextBuffer {
-public:
-    TextBlock() = default;
-    std::string_view text() const { return {buffer_.get(), used_}; }
-    void clear() { used_ = 0; }
-
-private:
-    void makeRoom(std::size_t size) override {
-        const std::size_t grown = std::max({2 * capacity_, used_ + size, std::size_t{1} << 16});
-        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-        if (used_ != 0) std::memcpy(bigger.get(), buffer_.get(), used_);
-        buffer_ = std::move(bigger);
-        capacity_ = grown;
-    }
-};
 
 // The permission bits that a plain create of a new file gives under the current umask.
 mode_t newFileMode() {
@@ -92,9 +63,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         tempPath_ = std::move(temp);
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
-    capacity_ = capacity;
     used_ = 0;
-    threads_ = threadSetting_ != 0 ? threadSetting_.load() : freeThreads();
     errorNumber_ = 0;
     return true;
 }
@@ -103,57 +72,6 @@ void OutputFile::writeDirect(const void* data, std::size_t size) {
     if (size == 0 || errorNumber_ != 0) return;
     errno = 0;
     if (std::fwrite(data, 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
-}
-
-void OutputFile::makeRoom(std::size_t size) {
-    flush();
-    if (size > capacity_) {
-        buffer_ = std::make_unique_for_overwrite<char[]>(size);
-        capacity_ = size;
-    }
-}
-
-void OutputFile::formatInBlocks(std::size_t count,
-                                const std::function<void(TextBuffer&, std::size_t first, std::size_t last)>& format) {
-    const std::size_t blocks = (count + blockRecords - 1) / blockRecords;
-    const auto formatBlock = [&](TextBuffer& text, std::size_t block) {
-        format(text, block * blockRecords, std::min(count, (block + 1) * blockRecords));
-    };
-    // This thread formats the even blocks straight into the file's buffer; a second
-    // one formats the odd blocks into two blocks of memory in turn, which this thread
-    // writes after the even block before each.
-    TextBlock spare[2];
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t formatted = 0, written = 0;  // odd blocks so far, by each thread
-    const auto waitUntil = [&](auto ready) {
-        std::unique_lock held(lock);
-        changed.wait(held, ready);
-    };
-    const auto advance = [&](std::size_t& counter) {
-        {
-            const std::lock_guard held(lock);
-            ++counter;
-        }
-        changed.notify_all();
-    };
-    std::thread worker([&] {
-        for (std::size_t block = 1, k = 0; block < blocks; block += 2, ++k) {
-            waitUntil([&] { return k < written + 2; });
-            spare[k % 2].clear();
-            formatBlock(spare[k % 2], block);
-            advance(formatted);
-        }
-    });
-    for (std::size_t block = 0, k = 0; block < blocks; block += 2, ++k) {
-        formatBlock(*this, block);
-        if (block + 1 == blocks) break;
-        waitUntil([&] { return k < formatted; });
-        const std::string_view text = spare[k % 2].text();
-        bytes(text.data(), text.size());
-        advance(written);
-    }
-    worker.join();
 }
 
 void OutputFile::flush() {
@@ -175,6 +93,13 @@ bool OutputFile::close(std::string& error) {
         return false;
     }
     return true;
+}
+
+void OutputFile::zeroPadded(std::uint32_t value, int width) {
+    char digits[24];
+    const char* end = formatUnsigned(digits, value);
+    for (auto n = end - digits; n < width; ++n) put('0');
+    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 std::string_view fileNameOf(std::string_view path) {

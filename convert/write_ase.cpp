@@ -11,7 +11,7 @@
 namespace {
 
 // " %f %f ...\n"
-void putFloats(TextBuffer& out, std::initializer_list<double> values) {
+void putFloats(OutputFile& out, std::initializer_list<double> values) {
     out.put(' ');
     out.fixedRow(values);
     out.put('\n');
@@ -115,63 +115,63 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("\n\t\t*MESH_NUMFACES ");
     out.number(static_cast<std::int64_t>(faces));
     out.put("\n\t\t*MESH_VERTEX_LIST {\n");
-    out.records(mesh.vertices.size(), [&](TextBuffer& text, std::size_t k) {
+    for (std::uint32_t k = 0; k < vertexCount(mesh); ++k) {
         const Vertex& v = mesh.vertices[k];
-        text.put("\t\t\t*MESH_VERTEX ");
-        text.number(static_cast<std::int64_t>(k));
-        putFloats(text, {v.x, v.z, -v.y});
-    });
+        out.put("\t\t\t*MESH_VERTEX ");
+        out.number(k);
+        putFloats(out, {v.x, v.z, -v.y});
+    }
     out.put("\t\t}\n\t\t*MESH_NUMTVERTEX ");
     out.number(indexCount(mesh));
     out.put("\n\t\t*MESH_TVERTLIST {\n");
-    out.records(mesh.indices.size(), [&](TextBuffer& text, std::size_t p) {
+    for (std::uint32_t p = 0; p < indexCount(mesh); ++p) {
         const Vertex& v = mesh.vertices[mesh.indices[p]];
-        text.put("\t\t\t*MESH_TVERT ");
-        text.number(static_cast<std::int64_t>(p));
-        putFloats(text, {v.u, 1.0 - double{v.v}, 0.0});
-    });
+        out.put("\t\t\t*MESH_TVERT ");
+        out.number(p);
+        putFloats(out, {v.u, 1.0 - double{v.v}, 0.0});
+    }
     out.put("\t\t}\n\t\t*MESH_FACE_LIST {\n");
     // The corners of triangle f, in the order written: stored positions 3f, 3f+2, 3f+1.
     const auto corner = [](std::size_t f, std::size_t c) { return 3 * f + (3 - c) % 3; };
-    out.records(faces, [&](TextBuffer& text, std::size_t f) {
-        text.put("\t\t\t*MESH_FACE ");
-        text.number(static_cast<std::int64_t>(f));
-        text.put(": A: ");
-        text.number(mesh.indices[corner(f, 0)]);
-        text.put(" B: ");
-        text.number(mesh.indices[corner(f, 1)]);
-        text.put(" C: ");
-        text.number(mesh.indices[corner(f, 2)]);
-        text.put(" AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID ");
-        text.number(j);
-        text.put('\n');
-    });
+    for (std::size_t f = 0; f < faces; ++f) {
+        out.put("\t\t\t*MESH_FACE ");
+        out.number(static_cast<std::int64_t>(f));
+        out.put(": A: ");
+        out.number(mesh.indices[corner(f, 0)]);
+        out.put(" B: ");
+        out.number(mesh.indices[corner(f, 1)]);
+        out.put(" C: ");
+        out.number(mesh.indices[corner(f, 2)]);
+        out.put(" AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID ");
+        out.number(j);
+        out.put('\n');
+    }
     out.put("\t\t}\n\t\t*MESH_NUMTVFACES ");
     out.number(static_cast<std::int64_t>(faces));
     out.put("\n*MESH_TFACELIST {\n");
-    out.records(faces, [&](TextBuffer& text, std::size_t f) {
-        text.put("\t\t\t*MESH_TFACE ");
-        text.number(static_cast<std::int64_t>(f));
+    for (std::size_t f = 0; f < faces; ++f) {
+        out.put("\t\t\t*MESH_TFACE ");
+        out.number(static_cast<std::int64_t>(f));
         for (std::size_t c = 0; c < 3; ++c) {
-            text.put(' ');
-            text.number(static_cast<std::int64_t>(corner(f, c)));
+            out.put(' ');
+            out.number(static_cast<std::int64_t>(corner(f, c)));
         }
-        text.put('\n');
-    });
+        out.put('\n');
+    }
     out.put("\t\t}\n\t\t*MESH_NUMCVERTEX 0\n\t\t*MESH_NORMALS {\n");
-    out.records(faces, [&](TextBuffer& text, std::size_t f) {
+    for (std::size_t f = 0; f < faces; ++f) {
         const Normal& first = mesh.normals[mesh.indices[3 * f]];
-        text.put("\t\t\t*MESH_FACENORMAL ");
-        text.number(static_cast<std::int64_t>(f));
-        putFloats(text, {first.x, first.z, -first.y});
+        out.put("\t\t\t*MESH_FACENORMAL ");
+        out.number(static_cast<std::int64_t>(f));
+        putFloats(out, {first.x, first.z, -first.y});
         for (std::size_t c = 0; c < 3; ++c) {
             const Index i = mesh.indices[corner(f, c)];
             const Normal& n = mesh.normals[i];
-            text.put("\t\t\t\t*MESH_VERTEXNORMAL ");
-            text.number(i);
-            putFloats(text, {n.x, n.z, -n.y});
+            out.put("\t\t\t\t*MESH_VERTEXNORMAL ");
+            out.number(i);
+            putFloats(out, {n.x, n.z, -n.y});
         }
-    });
+    }
     out.put("\t\t}\n"
             "\t}\n"
             "\t*PROP_MOTIONBLUR 0\n"

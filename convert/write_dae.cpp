@@ -39,7 +39,7 @@ void putFloatArrayStart(OutputFile& out, const char* source, const char* name, s
     out.put("\">");
 }
 
-void putValues(TextBuffer& out, std::initializer_list<double> values) {
+void putValues(OutputFile& out, std::initializer_list<double> values) {
     for (double value : values) {
         out.fixed(value);
         out.put(' ');
@@ -58,24 +58,15 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("-geometry\">\n<mesh>\n");
 
     putFloatArrayStart(out, "-positions", "position", j, 3ull * v);
-    out.records(v, [&](TextBuffer& text, std::size_t i) {
-        const Vertex& p = mesh.vertices[i];
-        putValues(text, {p.x, -p.y, -p.z});
-    });
+    for (const Vertex& p : mesh.vertices) putValues(out, {p.x, -p.y, -p.z});
     putFloatArrayEnd(out, "-positions", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-normals", "normal", j, 3ull * v);
-    out.records(v, [&](TextBuffer& text, std::size_t i) {
-        const Normal& n = mesh.normals[i];
-        putValues(text, {n.x, -n.y, -n.z});
-    });
+    for (const Normal& n : mesh.normals) putValues(out, {n.x, -n.y, -n.z});
     putFloatArrayEnd(out, "-normals", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-uv", "uv", j, 2ull * v);
-    out.records(v, [&](TextBuffer& text, std::size_t i) {
-        const Vertex& p = mesh.vertices[i];
-        putValues(text, {p.u, 1.0 - double{p.v}});
-    });
+    for (const Vertex& p : mesh.vertices) putValues(out, {p.u, 1.0 - double{p.v}});
     putFloatArrayEnd(out, "-uv", j, v, "2",
                      "<param name=\"S\" type=\"float\"/>\n<param name=\"T\" type=\"float\"/>\n");
 
@@ -93,15 +84,14 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.number(j);
     out.put("-uv\" offset=\"2\" set=\"0\"/>\n<p>");
     // Whole triangles only, so that the list holds what the count announces.
-    out.records(mesh.indices.size() / 3, [&](TextBuffer& text, std::size_t triangle) {
-        const std::size_t t = 3 * triangle;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         for (std::size_t p : {t, t + 2, t + 1}) {
             for (int k = 0; k < 3; ++k) {
-                text.number(mesh.indices[p]);
-                text.put(' ');
+                out.number(mesh.indices[p]);
+                out.put(' ');
             }
         }
-    });
+    }
     out.put("</p>\n</triangles>\n</mesh>\n</geometry>\n");
 }
 

@@ -9,7 +9,7 @@ int layerColor(std::uint32_t materialIndex) {
     return c == 256 ? 1 : c;
 }
 
-void putCorner(TextBuffer& out, int corner, const Vertex& v) {
+void putCorner(OutputFile& out, int corner, const Vertex& v) {
     static constexpr const char* codes[4][3] = {
         {" 10\n", " 20\n", " 30\n"}, {" 11\n", " 21\n", " 31\n"}, {" 12\n", " 22\n", " 32\n"}, {" 13\n", " 23\n", " 33\n"}};
     const float values[3] = {v.x, v.z, -v.y};
@@ -35,16 +35,15 @@ bool writeDxf(const std::string& path, const Model& model, std::string& error) {
     out.put("  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
     for (std::uint32_t j = 0; j < meshCount(model); ++j) {
         const Mesh& mesh = model.meshes[j];
-        out.records(mesh.indices.size() / 3, [&](TextBuffer& text, std::size_t triangle) {
-            const std::size_t t = 3 * triangle;
-            text.put("  0\n3DFACE\n  8\nMesh");
-            text.zeroPadded(j, 5);
-            text.put('\n');
-            putCorner(text, 0, mesh.vertices[mesh.indices[t + 2]]);
-            putCorner(text, 1, mesh.vertices[mesh.indices[t + 1]]);
-            putCorner(text, 2, mesh.vertices[mesh.indices[t]]);
-            putCorner(text, 3, mesh.vertices[mesh.indices[t]]);
-        });
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            out.put("  0\n3DFACE\n  8\nMesh");
+            out.zeroPadded(j, 5);
+            out.put('\n');
+            putCorner(out, 0, mesh.vertices[mesh.indices[t + 2]]);
+            putCorner(out, 1, mesh.vertices[mesh.indices[t + 1]]);
+            putCorner(out, 2, mesh.vertices[mesh.indices[t]]);
+            putCorner(out, 3, mesh.vertices[mesh.indices[t]]);
+        }
     }
     out.put("  0\nENDSEC\n  0\nEOF\n");
     return out.close(error);

@@ -39,34 +39,31 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         out.put("\n# vertices : ");
         out.number(vertexCount(mesh));
         out.put('\n');
-        out.records(mesh.vertices.size(), [&](TextBuffer& text, std::size_t i) {
-            const Vertex& v = mesh.vertices[i];
-            text.put("v ");
-            text.fixedRow({v.x, -v.y, -v.z});
-            text.put('\n');
-        });
-        out.records(mesh.normals.size(), [&](TextBuffer& text, std::size_t i) {
-            const Normal& n = mesh.normals[i];
-            text.put("vn ");
-            text.fixedRow({n.x, -n.y, -n.z});
-            text.put('\n');
-        });
-        out.records(mesh.vertices.size(), [&](TextBuffer& text, std::size_t i) {
-            const Vertex& v = mesh.vertices[i];
-            text.put("vt ");
-            text.fixedRow({v.u, 1.0 - double{v.v}});
-            text.put('\n');
-        });
+        for (const Vertex& v : mesh.vertices) {
+            out.put("v ");
+            out.fixedRow({v.x, -v.y, -v.z});
+            out.put('\n');
+        }
+        for (const Normal& n : mesh.normals) {
+            out.put("vn ");
+            out.fixedRow({n.x, -n.y, -n.z});
+            out.put('\n');
+        }
+        for (const Vertex& v : mesh.vertices) {
+            out.put("vt ");
+            out.fixedRow({v.u, 1.0 - double{v.v}});
+            out.put('\n');
+        }
         const std::size_t triangles = mesh.indices.size() / 3;
         out.put("# faces : ");
         out.number(static_cast<std::int64_t>(triangles));
         out.put("\n# indices : ");
         out.number(indexCount(mesh));
         out.put('\n');
-        out.records(triangles, [&](TextBuffer& text, std::size_t t) {
+        for (std::size_t t = 0; t < triangles; ++t) {
             const std::int64_t corners[3] = {mesh.indices[3 * t] + base, mesh.indices[3 * t + 2] + base,
                                              mesh.indices[3 * t + 1] + base};
-            text.format(256, [&](char* at) {
+            out.format(256, [&](char* at) {
                 *at++ = 'f';
                 for (std::int64_t c : corners) {
                     // " c/c/c": the digits formatted once and stored three times.
@@ -87,7 +84,7 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
                 *at++ = '\n';
                 return at;
             });
-        });
+        }
         base += vertexCount(mesh);
     }
     return out.close(error);

@@ -12,20 +12,19 @@ bool writeStl(const std::string& path, const Model& model, std::string& error) {
     if (!out.open(path, error)) return false;
     out.put("solid Object0000\n");
     for (const Mesh& mesh : model.meshes) {
-        out.records(mesh.indices.size() / 3, [&](TextBuffer& text, std::size_t triangle) {
-            const std::size_t t = 3 * triangle;
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             const Normal& n = mesh.normals[mesh.indices[t]];
-            text.put(" facet normal ");
-            text.fixedRow({n.x, n.z, -n.y});
-            text.put("\n  outer loop\n");
+            out.put(" facet normal ");
+            out.fixedRow({n.x, n.z, -n.y});
+            out.put("\n  outer loop\n");
             for (std::size_t p : {t, t + 2, t + 1}) {
                 const Vertex& v = mesh.vertices[mesh.indices[p]];
-                text.put("   vertex ");
-                text.fixedRow({v.x, v.z, -v.y});
-                text.put('\n');
+                out.put("   vertex ");
+                out.fixedRow({v.x, v.z, -v.y});
+                out.put('\n');
             }
-            text.put("  endloop\n endfacet\n");
-        });
+            out.put("  endloop\n endfacet\n");
+        }
     }
     out.put("endsolid Object0000\n");
     return out.close(error);
