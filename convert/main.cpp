@@ -3,6 +3,7 @@
 //   morvane format srcfile [destfile]
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit makes a write fail (and be reported, and the temporary file
+    // removed) instead of killing the converter.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 3 || argc > 4) {
         printUsage();
         return 1;

@@ -18,10 +18,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Opens (creates or replaces) the file for binary writing.
+    // Opens the file for binary writing. The bytes go to a temporary file in the same
+    // folder, which close() renames over `path`; until then, and for good when any
+    // write fails, a file already at `path` stays as it was. A path that names a device
+    // or a pipe is written directly.
     bool open(const std::string& path, std::string& error);
-    // Writes what is buffered and closes; false with the system's reason when any
-    // write failed.
+    // Writes what is buffered, closes and puts the file in place; false with the
+    // system's reason when any write failed, and then the temporary file is removed.
     bool close(std::string& error);
 
     void put(std::string_view text) {
@@ -46,10 +49,6 @@ public:
             fixed(value);
             separator = " ";
         }
-    }
-    // "%.4f" and other precisions.
-    void fixed(double value, int precision) {
-        convert([&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed, precision); });
     }
     // "%u" and "%d".
     void number(std::int64_t value) { convert([&](char* first, char* last) { return std::to_chars(first, last, value); }); }
@@ -88,7 +87,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     int errorNumber_ = 0;
-    std::string path_;
+    std::string path_;      // as given, for messages
+    std::string tempPath_;  // empty when the file is written in place
+    std::string finalPath_;  // what the temporary file replaces
 };
 
 // The part of a path after its last '/' or '\'.

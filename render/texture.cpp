@@ -1,11 +1,7 @@
-// Texture objects: uploadImage, loadTexture, the viewers' load options and the
-// release of a model's textures.
+// Texture objects: uploadImage, loadTexture and the release of a model's textures.
 #include <algorithm>
 
 #include "texture.h"
-#ifdef LUMENO_HAVE_3DS
-#include "three_ds.h"
-#endif
 
 GLuint uploadImage() {
     const std::optional<TextureImage> image = imageForUpload();
@@ -23,19 +19,6 @@ GLuint loadTexture(const BasePaths& basePaths, const std::string& textureName) {
     std::string path;
     if (!findTextureFile(basePaths, textureName, path) || !loadImage(path)) return 0;
     return uploadImage();
-}
-
-LoadOptions viewerLoadOptions(const BasePaths& basePaths) {
-    LoadOptions options;
-    options.loadTexture = [basePaths](const Material& material, std::uint32_t) -> std::uint32_t {
-        return loadTexture(basePaths, material.textureName);
-    };
-    options.classifyMaterials = true;
-    options.appendSky = true;
-#ifdef LUMENO_HAVE_3DS
-    options.read3ds = read3ds;
-#endif
-    return options;
 }
 
 void releaseTextures(Model& model) {

@@ -32,9 +32,5 @@ GLuint uploadImage();
 // findTextureFile, loadImage and uploadImage in a row; 0 when nothing usable was found.
 GLuint loadTexture(const BasePaths& basePaths, const std::string& textureName);
 
-// Load options of the GLUT, tk and PM viewers: textures through loadTexture under
-// these base paths, material classification, the six sky materials, and 3DS input.
-LoadOptions viewerLoadOptions(const BasePaths& basePaths);
-
 // Deletes the texture objects that the model's materials name and sets them to 0.
 void releaseTextures(Model& model);

@@ -4,6 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "frame.h"
 #include "load_report.h"
 #include "message_box.h"
@@ -174,7 +178,8 @@ After runCommand(Viewer& viewer, Command command, const TextureCommands& texture
         showInfoPanel();
         break;
     case Command::writeLoadReport:
-        if (viewer.model) writeLoadReport(*viewer.model, viewer.basePaths);
+        if (viewer.model && !writeLoadReport(*viewer.model, viewer.basePaths, viewer.skyMaterials))
+            std::fprintf(stderr, "cannot write object.log: %s\n", std::strerror(errno));
         return After::nothing;
     case Command::resetView:
         resetView(s);

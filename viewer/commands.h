@@ -96,9 +96,26 @@ void quit(Viewer& viewer);
 std::string infoPanelText();
 void showInfoPanel();
 
-// Mouse drags. Pressing the right or middle button asks for a redraw; pressing the
-// left one and releasing any do not. A motion moves the view by the first held
-// button in the order left, right, middle and asks for a redraw when one acted.
+// Mouse drags. Each button held down drags by its action; dx and dy are the anchor
+// minus the pointer position (window coordinates, y growing downwards), divided in
+// floating point.
+enum class DragAction : std::uint8_t {
+    turn,           // yaw += dx / turnDivisor, pitch -= dy / turnDivisor
+    moveAndStrafe,  // moveDelta.z += dy / 50, moveDelta.x -= dx / 50: dragging up moves back
+    moveForward,    // moveDelta.z -= dy / 50: dragging up moves forward
+    nothing,        // the drag acts and asks for a redraw but changes no view value
+};
+struct DragMap {
+    DragAction left, right, middle;
+    float turnDivisor;
+};
+inline constexpr DragMap glutDragMap{DragAction::turn, DragAction::moveAndStrafe, DragAction::moveForward, 10};
+
+// Pressing a button stores the pointer position as its anchor and starts its drag;
+// the result asks for a redraw (the GLUT viewer's rule: right and middle yes, left
+// no; front-ends with other rules ignore it). Releasing ends the drag. A motion acts
+// with the first held button in the order left, right, middle, moves that button's
+// anchor to the pointer, and returns true; with no button held it returns false.
 bool pressButton(ViewerState& state, MouseButton button, int x, int y);
 void releaseButton(ViewerState& state, MouseButton button);
-bool dragTo(ViewerState& state, int x, int y);
+bool dragTo(ViewerState& state, int x, int y, const DragMap& map = glutDragMap);

@@ -24,23 +24,11 @@ void drawOverlay(const Viewer& viewer, const FrameStyle& style) {
     glLoadIdentity();
     gluOrtho2D(0, s.windowWidth, 0, s.windowHeight);
 
-    const auto line = [&](int n, const std::string& text) {
-        style.drawText(text, style.lineX, s.windowHeight - style.lineDrops[static_cast<std::size_t>(n - 1)]);
-    };
-    glColor3ub(0, 255, 255);
-    line(1, formatText("%09.2f FPS, %09.2f ms", static_cast<double>(s.fps), 1000.0 / static_cast<double>(s.fps)));
-    glColor3ub(255, 255, 255);
-    if (!s.skyMode && viewer.model) {
-        const Model& m = *viewer.model;
-        line(2, formatText("materials %u, meshes %u ( vertexes %u, indexes %u, polys %u )", materialCount(m),
-                           meshCount(m), m.vertexTotal, m.indexTotal, m.indexTotal / 3));
-        line(3, formatText("POS: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraPos.x),
-                           static_cast<double>(s.cameraPos.y), static_cast<double>(s.cameraPos.z)));
-        line(4, formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
-                           static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)));
-        if (s.renderMode == 2 && style.envTimeLine)
-            line(5, formatText("ENVTIME: %02.0f:00", static_cast<double>(s.envHour)));
+    for (const OverlayLine& line : overlayLines(viewer, style.overlay)) {
+        glColor3ub(line.colour[0], line.colour[1], line.colour[2]);
+        style.drawText(line.text, line.x, line.y);
     }
+    glColor3ub(255, 255, 255);  // the colour the next frame's sky box starts from
 
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -76,6 +64,36 @@ constexpr SkyCorner skyCorners[40] = {
 };
 
 }  // namespace
+
+std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout& layout) {
+    const ViewerState& s = viewer.state;
+    constexpr std::array<std::uint8_t, 3> cyan{0, 255, 255}, white{255, 255, 255};
+    std::vector<OverlayLine> lines;
+    const auto line = [&](int n, std::string text, std::array<std::uint8_t, 3> colour) {
+        lines.push_back({std::move(text), layout.lineX,
+                         s.windowHeight - layout.lineDrops[static_cast<std::size_t>(n - 1)], colour});
+    };
+    line(1, formatText("%09.2f FPS, %09.2f ms", static_cast<double>(s.fps), 1000.0 / static_cast<double>(s.fps)),
+         cyan);
+    if (!s.skyMode && viewer.model) {
+        const Model& m = *viewer.model;
+        line(2,
+             formatText("materials %u, meshes %u ( vertexes %u, indexes %u, polys %u )", materialCount(m),
+                        meshCount(m), m.vertexTotal, m.indexTotal, m.indexTotal / 3),
+             white);
+        line(3,
+             formatText("POS: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraPos.x),
+                        static_cast<double>(s.cameraPos.y), static_cast<double>(s.cameraPos.z)),
+             white);
+        line(4,
+             formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
+                        static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)),
+             white);
+        if (s.renderMode == 2 && layout.envTimeLine)
+            line(5, formatText("ENVTIME: %02.0f:00", static_cast<double>(s.envHour)), white);
+    }
+    return lines;
+}
 
 TimeStamp wallClock() {
     timeval now{};

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <vector>
 
+#include "load_options.h"
 #include "message_box.h"
 
 namespace {
@@ -39,7 +43,7 @@ BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
     return paths;
 }
 
-BasePaths loadConfig(bool warnWhenMissing, const std::string& path) {
+BasePaths loadConfig(bool warnWhenMissing, const std::string& path, std::size_t blockSize) {
     // A directory of that name opens but holds no configuration.
     struct stat info;
     const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -48,9 +52,9 @@ BasePaths loadConfig(bool warnWhenMissing, const std::string& path) {
         if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
         return {defaultBasePath};
     }
-    std::uint8_t block[configBlockSize];
-    const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-    return parseConfigBlock({block, got});
+    std::vector<std::uint8_t> block(blockSize);
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    return parseConfigBlock({block.data(), got});
 }
 
 void initGlState() {
@@ -86,4 +90,58 @@ void setStartValues(ViewerState& state) {
     state.envHour = 0;
     state.moveDelta = {};
     state.cameraRot = {};
+}
+
+void setUpViewerGl(Viewer& viewer) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    viewer.state.frameStart = viewer.state.frameEnd = {};
+}
+
+std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc, char** argv) {
+    if (argc < 2) {
+        for (const std::string& line : startUp.usage) std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    const std::string modelPath = argv[1];
+    viewer.model.reset();
+    for (const StartStep step : startUp.steps) {
+        switch (step) {
+        case StartStep::seedRandom:
+            std::srand(static_cast<unsigned>(std::time(nullptr)));
+            break;
+        case StartStep::readConfig:
+            viewer.basePaths = loadConfig(startUp.warnMissingConfig, configFileName, startUp.configBytes);
+            break;
+        case StartStep::setStartValues:
+            setStartValues(viewer.state);
+            break;
+        case StartStep::openWindow:
+            if (startUp.openWindow && !startUp.openWindow(windowTitle(modelPath))) return 1;
+            break;
+        case StartStep::setUpGl:
+            initGlState();
+            if (startUp.setUpGl) startUp.setUpGl(viewer);
+            break;
+        case StartStep::startImageLibrary:
+            initImageLibrary();
+            break;
+        case StartStep::loadModel: {
+            const LoadOptions options = startUp.loadOptions ? startUp.loadOptions(viewer.basePaths) : LoadOptions{};
+            LoadResult loaded = loadModel(modelPath, options);
+            if (!loaded.model) {
+                std::fprintf(stderr, "%s: %s\n", startUp.programName.c_str(), loaded.error.c_str());
+                if (startUp.loadFailed) startUp.loadFailed(modelPath, loaded.error);
+                shutDownImageLibrary();
+                return 1;
+            }
+            viewer.model = std::move(loaded.model);
+            viewer.model->name = modelPath;
+            viewer.skyMaterials = appendedSkyMaterials(options);
+            break;
+        }
+        }
+    }
+    return std::nullopt;
 }
