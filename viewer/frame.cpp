@@ -152,11 +152,3 @@ void drawFrame(Viewer& viewer, const FrameStyle& style) {
     }
     if (style.swapBuffers) style.swapBuffers();
 }
-
-void reshape(ViewerState& state, int width, int height) {
-    state.windowWidth = width;
-    state.windowHeight = height;
-    glViewport(0, 0, width, height);
-    if (width == 0 || height == 0) return;
-    setProjection(state, width, height, 350.0);
-}

@@ -1,5 +1,5 @@
 // The frame steps that need no more than OpenGL 1.0: camera, culling, light 0, grid
-// and axes, and the perspective projection.
+// and axes, and the perspective projection with reshape.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -136,4 +136,12 @@ void setProjection(const ViewerState& state, int width, int height, double farPl
     glLoadIdentity();
     gluPerspective(state.fieldOfView, aspect, 1.0, farPlane);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void reshape(ViewerState& state, int width, int height) {
+    state.windowWidth = width;
+    state.windowHeight = height;
+    glViewport(0, 0, width, height);
+    if (width == 0 || height == 0) return;
+    setProjection(state, width, height, 350.0);
 }
