@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -130,7 +131,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!formats[format].writer(destination, model, error)) {
+    bool written = false;
+    try {
+        written = formats[format].writer(destination, model, error);
+    } catch (const std::bad_alloc&) {
+        error = "cannot write '" + destination + "': out of memory";
+    }
+    if (!written) {
         std::fputs("\n", stdout);
         std::fflush(stdout);
         std::fprintf(stderr, "MORVANE: %s\n", error.c_str());

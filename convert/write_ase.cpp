@@ -54,32 +54,35 @@ void putMaterialList(OutputFile& out, const Model& model) {
                 "\t\t\t*MATERIAL_XP_FALLOFF 0.0000\n"
                 "\t\t\t*MATERIAL_SELFILLUM 0.0000\n"
                 "\t\t\t*MATERIAL_FALLOFF In\n"
-                "\t\t\t*MATERIAL_XP_TYPE Filter\n"
-                "*MAP_DIFFUSE {\n"
-                "\t\t\t\t*MAP_NAME \"Map #");
-        out.number(std::int64_t{i} + 1);
-        out.put("\"\n"
-                "\t\t\t\t*MAP_CLASS \"Bitmap\"\n"
-                "\t\t\t\t*MAP_SUBNO 1\n"
-                "\t\t\t\t*MAP_AMOUNT 1.0000\n"
-                "\t\t\t\t*BITMAP \"");
-        out.put(meshTextureName(model, model.meshes[i]));
-        out.put("\"\n"
-                "\t\t\t\t*MAP_TYPE Screen\n"
-                "\t\t\t\t*UVW_U_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_V_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_U_TILING 1.0000\n"
-                "\t\t\t\t*UVW_V_TILING 1.0000\n"
-                "\t\t\t\t*UVW_ANGLE 0.0000\n"
-                "\t\t\t\t*UVW_BLUR 1.0000\n"
-                "\t\t\t\t*UVW_BLUR_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_NOUSE_AMT 1.0000\n"
-                "\t\t\t\t*UVW_NOISE_SIZE 1.0000\n"
-                "\t\t\t\t*UVW_NOISE_LEVEL 1\n"
-                "\t\t\t\t*UVW_NOISE_PHASE 0.0000\n"
-                "\t\t\t\t*BITMAP_FILTER Pyramidal\n"
-                "\t\t\t}\n"
-                "\t\t}\n");
+                "\t\t\t*MATERIAL_XP_TYPE Filter\n");
+        // An untextured sub-material has no diffuse map: a map needs a bitmap file.
+        if (const std::string& texture = meshTextureName(model, model.meshes[i]); !texture.empty()) {
+            out.put("*MAP_DIFFUSE {\n"
+                    "\t\t\t\t*MAP_NAME \"Map #");
+            out.number(std::int64_t{i} + 1);
+            out.put("\"\n"
+                    "\t\t\t\t*MAP_CLASS \"Bitmap\"\n"
+                    "\t\t\t\t*MAP_SUBNO 1\n"
+                    "\t\t\t\t*MAP_AMOUNT 1.0000\n"
+                    "\t\t\t\t*BITMAP \"");
+            out.put(texture);
+            out.put("\"\n"
+                    "\t\t\t\t*MAP_TYPE Screen\n"
+                    "\t\t\t\t*UVW_U_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_V_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_U_TILING 1.0000\n"
+                    "\t\t\t\t*UVW_V_TILING 1.0000\n"
+                    "\t\t\t\t*UVW_ANGLE 0.0000\n"
+                    "\t\t\t\t*UVW_BLUR 1.0000\n"
+                    "\t\t\t\t*UVW_BLUR_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_NOUSE_AMT 1.0000\n"
+                    "\t\t\t\t*UVW_NOISE_SIZE 1.0000\n"
+                    "\t\t\t\t*UVW_NOISE_LEVEL 1\n"
+                    "\t\t\t\t*UVW_NOISE_PHASE 0.0000\n"
+                    "\t\t\t\t*BITMAP_FILTER Pyramidal\n"
+                    "\t\t\t}\n");
+        }
+        out.put("\t\t}\n");
     }
     out.put("\t}\n}\n");
 }

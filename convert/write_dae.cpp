@@ -130,6 +130,7 @@ bool writeDae(const std::string& path, const Model& model, std::string& error) {
             "<library_images>\n");
     std::string escaped;
     for (std::uint32_t i = 0; i < materialCount(model); ++i) {
+        if (model.materials[i].textureName.empty()) continue;  // no image to name
         out.put("<image id=\"file");
         out.number(i);
         out.put("-image\" name=\"file");

@@ -11,11 +11,16 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
     for (std::uint32_t i = 0; i < materialCount(model); ++i) {
         out.put("newmtl material");
         out.number(i);
-        out.put("\n Ka 0.5000 0.5000 0.5000\n Kd 1.0000 1.0000 1.0000\n illum 1\n map_Ka ");
-        out.put(model.materials[i].textureName);
-        out.put("\n map_Kd ");
-        out.put(model.materials[i].textureName);
-        out.put("\n\n");
+        out.put("\n Ka 0.5000 0.5000 0.5000\n Kd 1.0000 1.0000 1.0000\n illum 1\n");
+        // An untextured material has no map statements: a map needs a file name.
+        if (const std::string& texture = model.materials[i].textureName; !texture.empty()) {
+            out.put(" map_Ka ");
+            out.put(texture);
+            out.put("\n map_Kd ");
+            out.put(texture);
+            out.put('\n');
+        }
+        out.put('\n');
     }
     out.put("mtllib ");
     out.put(fileNameOf(path));

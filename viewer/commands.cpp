@@ -199,8 +199,9 @@ After runCommand(Viewer& viewer, Command command, const TextureCommands& texture
         s.envHour = s.envHour == 6 ? 18 : 6;
         break;
     case Command::widenView:
+    case Command::widenViewWrapTo45:
         s.fieldOfView += 5;
-        if (s.fieldOfView >= 100) s.fieldOfView = 47.5f;
+        if (s.fieldOfView >= 100) s.fieldOfView = command == Command::widenView ? 47.5f : 45.0f;
         if (textures.reshapeOnProjectionChange) reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::aspectDown:

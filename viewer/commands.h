@@ -24,6 +24,7 @@ enum class Command : std::uint8_t {
     hourNoon,
     hourMorningEvening,
     widenView,
+    widenViewWrapTo45,  // as widenView, but 100 degrees or more become 45
     aspectDown,
     aspectUp,
     stepTimesTen,

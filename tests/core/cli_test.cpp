@@ -131,7 +131,12 @@ TEST_F(Morvane, BadModelSaysWhyOnStandardError) {
          {"missing.ogf", "No such file or directory"}},
         {{"1", "broken.ogf"}, "MORVANE: model broken.ogf is bad.\n", {"chunk 3 at offset 79", "vertex count 1000"}},
         {{"3", "model.ogf.txt"}, "MORVANE: model model.ogf.txt is bad.\n", {"model.ogf.txt"}},
+        // Only regular files are read, and none larger than any model.
+        {{"1", "/dev/zero"}, "MORVANE: model /dev/zero is bad.\n", {"'/dev/zero': not a regular file"}},
+        {{"1", "."}, "MORVANE: model . is bad.\n", {"'.': not a regular file"}},
+        {{"1", "huge.ogf"}, "MORVANE: model huge.ogf is bad.\n", {"536870913 bytes, more than the 512 MiB"}},
     };
+    fs::resize_file(fs::path(ogf::oneMeshV4().save(dir / "huge.ogf")), (std::uintmax_t{512} << 20) + 1);
     for (const Case& c : cases) {
         const ProcessResult r = run(c.args);
         EXPECT_EQ(r.exitCode, 1) << c.args[1];
@@ -270,6 +275,19 @@ TEST_F(Morvane, UnwritableDestinationFails) {
             EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
         }
     }
+}
+
+// Running out of memory while loading is a bad model like any other, not an abort.
+TEST_F(Morvane, OutOfMemoryIsABadModel) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    fs::resize_file(fs::path(ogf::oneMeshV4().save(dir / "large.ogf")), std::uintmax_t{400} << 20);
+    const ProcessResult r = runProcess(
+        "sh", {"-c", "ulimit -v 200000 && exec '" MORVANE_PATH "' 1 large.ogf"}, dir.path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "MORVANE: model large.ogf is bad.\n");
+    EXPECT_NE(r.err.find("out of memory"), std::string::npos) << r.err;
 }
 
 // A failed conversion leaves what was at the destination as it was, and no stray file.
