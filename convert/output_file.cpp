@@ -96,8 +96,8 @@ bool OutputFile::close(std::string& error) {
 }
 
 void OutputFile::zeroPadded(std::uint32_t value, int width) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char digits[24];
+    const char* end = formatUnsigned(digits, value);
     for (auto n = end - digits; n < width; ++n) put('0');
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }

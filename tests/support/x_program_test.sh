@@ -5,7 +5,7 @@
 # (`$viewer_pid`), wait for windows, take screenshots and count pixels. Exits 77
 # (skipped) when Xvfb, xdotool or ImageMagick is missing, or the sample is.
 [ -f "$samples/crate.ogf" ] || { echo "skipped: no $samples/crate.ogf"; exit 77; }
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
@@ -127,6 +127,24 @@ shot_until() {
 region_pixels() {
   convert "$work/$1.png" -crop "$2" +repage -depth 8 txt:- |
     sed -n 's/.*: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# How many pixels of a region (a crop geometry) differ between two screenshots.
+region_difference() {
+  compare -metric AE "$work/$1.png[$3]" "$work/$2.png[$3]" null: 2>&1 || true
+}
+
+# Takes the screenshot until it no longer changes within a second: every key that
+# redraws changes at least the frame-rate line.
+stable_shot() {
+  shot "$1"
+  for _ in $(seq 20); do
+    sleep 1
+    shot "$1_next"
+    [ "$(region_difference "$1" "$1_next" "${WIDTH}x${HEIGHT}+0+0")" = 0 ] && return 0
+    mv "$work/$1_next.png" "$work/$1.png"
+  done
+  return 1
 }
 
 # Wood: clearly red before green before blue, as neither the grey background, the
