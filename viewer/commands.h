@@ -48,20 +48,49 @@ enum class Command : std::uint8_t {
 // What the front-end does after a command.
 enum class After : std::uint8_t { nothing, redraw, quit };
 
+// What the commands do to textures and client arrays, which differs between the
+// viewers with texture objects and client arrays and the OpenGL 1.0 viewer with its
+// one default texture and immediate mode.
+struct TextureCommands {
+    // After the render mode changed: the client arrays that drawing relies on; none
+    // where drawing uses no client arrays.
+    void (*enterRenderMode)(std::uint8_t renderMode) = nullptr;
+    // Sets both filters of the textures that the materials use, leaving out materials
+    // without a texture when `skipNone` is set.
+    void (*setFilters)(const Model& model, int minFilter, int magFilter, bool skipNone) = nullptr;
+    // Releases the model's textures when the viewer quits; none: nothing to release.
+    void (*releaseTextures)(Model& model) = nullptr;
+    int unlitEnvironment = 0;  // the texture environment while no light is on
+    // The field of view and display ratio commands re-run the projection at once;
+    // otherwise they take effect at the next size change.
+    bool reshapeOnProjectionChange = true;
+};
+
+// Texture objects and client arrays (commands_texture_objects.cpp): GL_REPLACE
+// without light, every material's texture object filtered in turn.
+extern const TextureCommands textureObjectCommands;
+// The one default texture (commands_default_texture.cpp): GL_DECAL without light, the
+// filters set on the default texture itself, no client arrays, no reshape.
+extern const TextureCommands defaultTextureCommands;
+
 // Runs one command. For `quit` the model and the image library are released and the
 // front-end then ends the program with status 0.
+After runCommand(Viewer& viewer, Command command, const TextureCommands& textures);
+// The same with texture objects.
 After runCommand(Viewer& viewer, Command command);
 
 // The commands that touch GL state or more than a field or two; the rest are small
 // enough to live in runCommand only.
-void cycleRenderMode(ViewerState& state);
-void cycleLightMode(ViewerState& state);
-void toggleTextureFilter(Viewer& viewer);
+void cycleRenderMode(ViewerState& state, const TextureCommands& textures);
+void cycleLightMode(ViewerState& state, const TextureCommands& textures);
+void toggleTextureFilter(Viewer& viewer, const TextureCommands& textures);
 void cycleBackground(ViewerState& state);
-void applyFastQuality(Viewer& viewer);
-void applySmoothQuality(Viewer& viewer);
+void applyFastQuality(Viewer& viewer, const TextureCommands& textures);
+void applySmoothQuality(Viewer& viewer, const TextureCommands& textures);
 void resetView(ViewerState& state);
 void goToCentre(Viewer& viewer);
+void quit(Viewer& viewer, const TextureCommands& textures);
+// quit with texture objects.
 void quit(Viewer& viewer);
 
 // The text of the GL information panel (needs a current context).

@@ -78,6 +78,15 @@ EnvironmentLight environmentLight(float envHour, bool skyMode, std::uint8_t back
 // Direction towards the sun (w = 0) at the environment hour.
 std::array<float, 4> sunPosition(float envHour);
 
+// Steps 2 to 5 of every frame: the camera moved by the pending movement (which is
+// consumed), the meshes near enough to draw marked, light 0 set for the light mode,
+// and the grid and axes drawn when the sky is off. Needs the model loaded.
+void prepareFrame(Viewer& viewer);
+
+// The perspective projection for a window of width x height pixels (neither 0), from
+// the near plane 1 out to `farPlane`; the modelview matrix is current afterwards.
+void setProjection(const ViewerState& state, int width, int height, double farPlane);
+
 // The whole frame; needs the GL context current and the model loaded.
 void drawFrame(Viewer& viewer, const FrameStyle& style);
 

@@ -1,4 +1,8 @@
+// What the texture-object viewers (quenby, tavik, pelmar) load and set up with.
+#include <GL/gl.h>
+
 #include "load_options.h"
+#include "start_up.h"
 
 #ifdef LUMENO_HAVE_3DS
 #include "three_ds.h"
@@ -15,4 +19,10 @@ LoadOptions textureObjectLoadOptions(const BasePaths& basePaths) {
     options.read3ds = read3ds;
 #endif
     return options;
+}
+
+void setUpViewerGl(Viewer& viewer) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    viewer.state.frameStart = viewer.state.frameEnd = {};
 }

@@ -92,12 +92,6 @@ void setStartValues(ViewerState& state) {
     state.cameraRot = {};
 }
 
-void setUpViewerGl(Viewer& viewer) {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    viewer.state.frameStart = viewer.state.frameEnd = {};
-}
-
 std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc, char** argv) {
     if (argc < 2) {
         for (const std::string& line : startUp.usage) std::fputs(line.c_str(), stdout);

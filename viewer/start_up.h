@@ -36,7 +36,9 @@ void initGlState();
 std::string windowTitle(const std::string& modelPath);
 
 // The GL set-up of the texture-object viewers after initGlState: texture environment
-// GL_REPLACE, the vertex array on, and the frame time stamps zeroed.
+// GL_REPLACE, the vertex array on, and the frame time stamps zeroed. Defined with
+// their load options (library viewer_load_options), so that a viewer without client
+// arrays links none of it: such a viewer names every member of its StartUp.
 void setUpViewerGl(Viewer& viewer);
 
 // The steps of a viewer's start-up; each front-end lists them in its own order.
