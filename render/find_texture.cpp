@@ -1,5 +1,6 @@
 // findTextureFile: base path by base path, the candidates name.dds, .tga, .png and
-// .bmp, each probed as written and then with letter case ignored.
+// .bmp, each probed as written and then with letter case ignored; and the base paths
+// read from the configuration file.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "texture.h"
+#include "find_texture.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.empty() ? "." : path.c_str(), &info) == 0;
 }
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -111,4 +116,37 @@ bool findTextureFile(const BasePaths& basePaths, const std::string& textureName,
             return true;
     }
     return false;
+}
+
+BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
+    BasePaths paths;
+    std::string entry;
+    std::size_t i = 0;
+    for (;;) {
+        const bool atEnd = i >= block.size();
+        const std::uint8_t c = atEnd ? 0 : block[i];
+        const bool crlf = c == '\r' && i + 1 < block.size() && block[i + 1] == '\n';
+        if (atEnd || c == 0 || c == '\n' || crlf) {
+            if (entry.empty() && !paths.empty()) break;
+            paths.push_back(std::move(entry));
+            entry.clear();
+            if (atEnd) break;
+            i += crlf ? 2 : 1;
+            continue;
+        }
+        entry += static_cast<char>(c);
+        ++i;
+    }
+    return paths;
+}
+
+std::optional<BasePaths> readConfigFile(const std::string& path) {
+    // A directory of that name opens but holds no configuration.
+    struct stat info;
+    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::unique_ptr<std::FILE, FileCloser> file(regular ? std::fopen(path.c_str(), "rb") : nullptr);
+    if (!file) return std::nullopt;
+    std::uint8_t block[configBlockSize];
+    const std::size_t got = std::fread(block, 1, sizeof block, file.get());
+    return parseConfigBlock({block, got});
 }

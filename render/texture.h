@@ -1,8 +1,9 @@
 // Texture lookup, decoding and upload for the viewers.
 //
 // A material names its texture without extension; the file is looked for under each
-// base path in turn as name.dds, .tga, .png and .bmp. The image is checked, decoded
-// by the image library, shrunk to what the GL accepts and uploaded as a texture object.
+// base path in turn as name.dds, .tga, .png and .bmp (find_texture.h). The image is
+// checked and decoded by the image library (image_decode.h), shrunk to what the GL
+// accepts and uploaded as a texture object.
 #pragma once
 
 #include <GL/gl.h>
@@ -11,23 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "find_texture.h"
+#include "image_decode.h"
 #include "model.h"
-
-// Texture directory prefixes from "Lumeno.cfg", each used verbatim (it carries its own
-// trailing separator). The first entry is tried even when it is empty; an empty entry
-// after it ends the list.
-using BasePaths = std::vector<std::string>;
-
-// Finds the image file of a texture. On success `foundPath` is the file-system path
-// of the file that was found (separators as '/', each component as it is on disk).
-// A '\' in a base path or name separates directories, and a path that does not exist
-// as written is matched component by component ignoring letter case.
-bool findTextureFile(const BasePaths& basePaths, const std::string& textureName, std::string& foundPath);
-
-// Reads an image file (.dds, .tga, .png or .bmp, told by the extension), checks its
-// structure and sizes, and has the image library decode it into its current image.
-// False, with the current image undefined, when the file is missing, broken or refused.
-bool loadImage(const std::string& path);
 
 // Turns the image library's current image into a texture object (left bound to
 // GL_TEXTURE_2D, nearest filtering, no mipmaps). Palette, grey and 16-bit or float
@@ -49,7 +36,3 @@ LoadOptions viewerLoadOptions(const BasePaths& basePaths);
 
 // Deletes the texture objects that the model's materials name and sets them to 0.
 void releaseTextures(Model& model);
-
-// Starts the image library and its utilities (bilinear scaling, upper-left origin).
-void initImageLibrary();
-void shutDownImageLibrary();
