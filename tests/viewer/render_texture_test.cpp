@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "osmesa_context.h"
-#include "render_image_fixtures.h"
+#include "image_fixtures.h"
 #include "texture.h"
 
 namespace fs = std::filesystem;
