@@ -212,7 +212,10 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
     std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvane\"},\"scene\":0,\"scenes\":[{";
     if (meshCount(model) > 0) {
         json += "\"nodes\":[";
-        for (std::uint32_t k = 0; k < meshCount(model); ++k) json += (k > 0 ? "," : "") + std::to_string(k);
+        for (std::uint32_t k = 0; k < meshCount(model); ++k) {
+            if (k > 0) json += ',';
+            appendNumber(json, std::uint64_t{k});
+        }
         json += ']';
     }
     json += "}]";
