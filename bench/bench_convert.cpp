@@ -8,7 +8,9 @@
 // vertices is written to a temporary folder as an OGF file. loadModel is timed in this
 // process; each conversion runs as its own child process, so that wait4 reports its
 // peak resident memory alone (see `measure`). Every run is repeated `repeats` times
-// (default 3); the fastest time and the largest peak are kept.
+// (default 3); the fastest time and the largest peak are kept. Each written file is then
+// copied with `cp`, timed the same way, as the pace that the disk and the page cache
+// allow; the "÷ cp" column gives the conversion's time over the copy's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -237,7 +239,7 @@ int main(int argc, char** argv) {
     std::printf("morvane on a 9-vertex model: peak %.1f MiB (program, libraries, output buffer)\n", baseline.peakMiB);
     std::printf("memory limit per conversion: 2 x %.1f + %.1f = %.1f MiB\n\n", modelMiB, baseline.peakMiB, limitMiB);
 
-    std::printf("| format | wall s | peak MiB | output MiB | note |\n|---|---|---|---|---|\n");
+    std::printf("| format | wall s | peak MiB | output MiB | cp s | ÷ cp | note |\n|---|---|---|---|---|---|---|\n");
     double objSeconds = 0, glbSeconds = 0;
     bool allWithinMemory = true;
     for (const Format& f : formats) {
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
         if (f.extension) command.push_back(output.string());
         const Run run = best(command, folder / ("morvane" + std::to_string(f.number)), repeats);
         if (!run.started) {
-            std::printf("| %d %s | | | | could not start %s |\n", f.number, f.name, morvane.c_str());
+            std::printf("| %d %s | | | | | | could not start %s |\n", f.number, f.name, morvane.c_str());
             continue;
         }
         const bool ok = f.extension ? run.out.find("OK, [") != std::string::npos
@@ -255,7 +257,7 @@ int main(int argc, char** argv) {
             // The converter's reason, without the temporary path before it.
             std::string reason = run.err.substr(0, run.err.find('\n'));
             if (const auto cut = reason.rfind("': "); cut != std::string::npos) reason.erase(0, cut + 3);
-            std::printf("| %d %s | | | | failed (exit %d): %s |\n", f.number, f.name, run.exitCode, reason.c_str());
+            std::printf("| %d %s | | | | | | failed (exit %d): %s |\n", f.number, f.name, run.exitCode, reason.c_str());
             continue;
         }
         if (f.number == 1) objSeconds = run.seconds;
@@ -263,10 +265,20 @@ int main(int argc, char** argv) {
         const bool withinMemory = run.peakMiB <= limitMiB;
         allWithinMemory = allWithinMemory && withinMemory;
         const double outMiB = f.extension ? fileMiB(output) : -1;
-        char outText[32] = "-";
-        if (outMiB >= 0) std::snprintf(outText, sizeof outText, "%.1f", outMiB);
-        std::printf("| %d %s | %.3f | %.1f | %s | %s |\n", f.number, f.name, run.seconds, run.peakMiB, outText,
-                    withinMemory ? "" : "over the memory limit");
+        char outText[32] = "-", copyText[32] = "-", ratioText[32] = "-";
+        if (outMiB >= 0) {
+            std::snprintf(outText, sizeof outText, "%.1f", outMiB);
+            // The pace of the disk: cp of the finished output, timed the same way.
+            const fs::path copy = folder / "copy.out";
+            const Run cp = best({"cp", output.string(), copy.string()}, folder / "cp", repeats);
+            fs::remove(copy);
+            if (cp.started && cp.exitCode == 0) {
+                std::snprintf(copyText, sizeof copyText, "%.3f", cp.seconds);
+                std::snprintf(ratioText, sizeof ratioText, "%.1f", run.seconds / cp.seconds);
+            }
+        }
+        std::printf("| %d %s | %.3f | %.1f | %s | %s | %s | %s |\n", f.number, f.name, run.seconds, run.peakMiB, outText,
+                    copyText, ratioText, withinMemory ? "" : "over the memory limit");
         if (f.number != 1) fs::remove(output);
     }
 

@@ -3,9 +3,11 @@
 //   morvane format srcfile [destfile]
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -81,6 +83,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit makes a write fail (and be reported, and the temporary file
+    // removed) instead of killing the converter.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 3 || argc > 4) {
         printUsage();
         return 1;
@@ -140,8 +145,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    const bool written = format == glbFormat ? writeGlb(destination, model, textures.images, error)
-                                             : formats[format].writer(destination, model, error);
+    bool written = false;
+    try {
+        written = format == glbFormat ? writeGlb(destination, model, textures.images, error)
+                                      : formats[format].writer(destination, model, error);
+    } catch (const std::bad_alloc&) {
+        error = "cannot write '" + destination + "': out of memory";
+    }
     if (!written) {
         std::fputs("\n", stdout);
         std::fflush(stdout);

@@ -1,17 +1,66 @@
 #include "output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// The permission bits that a plain create of a new file gives under the current umask.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    std::fclose(file_);
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot create '" + path + "': " + std::strerror(errno);
+    tempPath_.clear();
+    finalPath_ = path;
+    const auto fail = [&](int number) {
+        error = "cannot create '" + path + "': " + std::strerror(number);
         return false;
+    };
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe holds no file to keep: written directly.
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) return fail(errno);
+    } else {
+        // A link keeps pointing where it did: its target is what gets replaced.
+        if (exists) {
+            char resolved[PATH_MAX];
+            if (::realpath(path.c_str(), resolved)) finalPath_ = resolved;
+        }
+        const auto cut = finalPath_.find_last_of('/');
+        const std::string folder = cut == std::string::npos ? std::string() : finalPath_.substr(0, cut + 1);
+        const std::string name = finalPath_.substr(cut == std::string::npos ? 0 : cut + 1);
+        std::string temp = folder + "." + name.substr(0, 200) + ".XXXXXX";
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) return fail(errno);
+        // The mode that the file would have had if it had been written in place.
+        if (::fchmod(fd, exists ? existing.st_mode & 07777 : newFileMode()) != 0 ||
+            !(file_ = ::fdopen(fd, "wb"))) {
+            const int number = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(number);
+        }
+        tempPath_ = std::move(temp);
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     used_ = 0;
@@ -36,7 +85,10 @@ bool OutputFile::close(std::string& error) {
     if (std::fflush(file_) != 0 && errorNumber_ == 0) errorNumber_ = errno != 0 ? errno : EIO;
     if (std::fclose(file_) != 0 && errorNumber_ == 0) errorNumber_ = errno != 0 ? errno : EIO;
     file_ = nullptr;
+    if (errorNumber_ == 0 && !tempPath_.empty() && ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
+        errorNumber_ = errno;
     if (errorNumber_ != 0) {
+        if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
         error = "cannot write '" + path_ + "': " + std::strerror(errorNumber_);
         return false;
     }
@@ -44,8 +96,8 @@ bool OutputFile::close(std::string& error) {
 }
 
 void OutputFile::zeroPadded(std::uint32_t value, int width) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char digits[24];
+    const char* end = formatUnsigned(digits, value);
     for (auto n = end - digits; n < width; ++n) put('0');
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }

@@ -2,7 +2,6 @@
 // "%f", "%u" and "%d", and raw little-endian binary records.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "format_float.h"
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -18,10 +19,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Opens (creates or replaces) the file for binary writing.
+    // Opens the file for binary writing. The bytes go to a temporary file in the same
+    // folder, which close() renames over `path`; until then, and for good when any
+    // write fails, a file already at `path` stays as it was. A path that names a device
+    // or a pipe is written directly.
     bool open(const std::string& path, std::string& error);
-    // Writes what is buffered and closes; false with the system's reason when any
-    // write failed.
+    // Writes what is buffered, closes and puts the file in place; false with the
+    // system's reason when any write failed, and then the temporary file is removed.
     bool close(std::string& error);
 
     void put(std::string_view text) {
@@ -37,22 +41,33 @@ public:
         buffer_[used_++] = c;
     }
     // "%f": fixed point with six decimals, correctly rounded as printf does.
-    void fixed(double value) { convert([&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed, 6); }); }
+    void fixed(double value) {
+        format(fixed6Room, [&](char* at) { return formatFixed6(at, value); });
+    }
     // Values in "%f", separated by single blanks.
     void fixedRow(std::initializer_list<double> values) {
-        const char* separator = "";
-        for (double value : values) {
-            put(separator);
-            fixed(value);
-            separator = " ";
-        }
-    }
-    // "%.4f" and other precisions.
-    void fixed(double value, int precision) {
-        convert([&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed, precision); });
+        format(values.size() * (fixed6Room + 1), [&](char* at) {
+            for (const double* value = values.begin(); value != values.end(); ++value) {
+                if (value != values.begin()) *at++ = ' ';
+                at = formatFixed6(at, *value);
+            }
+            return at;
+        });
     }
     // "%u" and "%d".
-    void number(std::int64_t value) { convert([&](char* first, char* last) { return std::to_chars(first, last, value); }); }
+    void number(std::int64_t value) {
+        format(21, [&](char* at) {
+            if (value < 0) *at++ = '-';
+            return formatUnsigned(at, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+        });
+    }
+    // Formats in place: `write` takes where to start and returns the end, having
+    // written at most `room` characters.
+    template <class Write>
+    void format(std::size_t room, Write write) {
+        if (space() < room) flush();
+        used_ = static_cast<std::size_t>(write(buffer_.get() + used_) - buffer_.get());
+    }
     // "%05d" (and other widths) for values that are not negative.
     void zeroPadded(std::uint32_t value, int width);
 
@@ -71,16 +86,8 @@ public:
 
 private:
     static constexpr std::size_t capacity = 1 << 20;
-    // Room for the longest number one conversion can give ("%f" of 1e308).
-    static constexpr std::size_t numberRoom = 400;
 
     std::size_t space() const { return capacity - used_; }
-    template <class Convert>
-    void convert(Convert convertInto) {
-        if (space() < numberRoom) flush();
-        char* first = buffer_.get() + used_;
-        used_ = static_cast<std::size_t>(convertInto(first, buffer_.get() + capacity).ptr - buffer_.get());
-    }
     void flush();
     void writeDirect(const void* data, std::size_t size);
 
@@ -88,7 +95,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     int errorNumber_ = 0;
-    std::string path_;
+    std::string path_;      // as given, for messages
+    std::string tempPath_;  // empty when the file is written in place
+    std::string finalPath_;  // what the temporary file replaces
 };
 
 // The part of a path after its last '/' or '\'.

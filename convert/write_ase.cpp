@@ -1,5 +1,10 @@
 // 3ds Max ASCII scene export: one material with a sub-material per mesh, and one
 // geometry object per mesh with its vertex, texture-vertex, face and normal lists.
+//
+// Axes: 3ds Max has z up. A point goes out as (x, z, -y) and a normal as (nx, nz, -ny),
+// the SMD table, so the model stands up as in the other formats and is not mirrored; a
+// triangle goes out as (i0, i2, i1), counter-clockwise seen from its front like OBJ's.
+// Texture coordinates go out as (u, 1 - v): v runs upwards in 3ds Max.
 #include "output_file.h"
 #include "writers.h"
 
@@ -49,32 +54,35 @@ void putMaterialList(OutputFile& out, const Model& model) {
                 "\t\t\t*MATERIAL_XP_FALLOFF 0.0000\n"
                 "\t\t\t*MATERIAL_SELFILLUM 0.0000\n"
                 "\t\t\t*MATERIAL_FALLOFF In\n"
-                "\t\t\t*MATERIAL_XP_TYPE Filter\n"
-                "*MAP_DIFFUSE {\n"
-                "\t\t\t\t*MAP_NAME \"Map #");
-        out.number(std::int64_t{i} + 1);
-        out.put("\"\n"
-                "\t\t\t\t*MAP_CLASS \"Bitmap\"\n"
-                "\t\t\t\t*MAP_SUBNO 1\n"
-                "\t\t\t\t*MAP_AMOUNT 1.0000\n"
-                "\t\t\t\t*BITMAP \"");
-        out.put(meshTextureName(model, model.meshes[i]));
-        out.put("\"\n"
-                "\t\t\t\t*MAP_TYPE Screen\n"
-                "\t\t\t\t*UVW_U_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_V_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_U_TILING 1.0000\n"
-                "\t\t\t\t*UVW_V_TILING 1.0000\n"
-                "\t\t\t\t*UVW_ANGLE 0.0000\n"
-                "\t\t\t\t*UVW_BLUR 1.0000\n"
-                "\t\t\t\t*UVW_BLUR_OFFSET 0.0000\n"
-                "\t\t\t\t*UVW_NOUSE_AMT 1.0000\n"
-                "\t\t\t\t*UVW_NOISE_SIZE 1.0000\n"
-                "\t\t\t\t*UVW_NOISE_LEVEL 1\n"
-                "\t\t\t\t*UVW_NOISE_PHASE 0.0000\n"
-                "\t\t\t\t*BITMAP_FILTER Pyramidal\n"
-                "\t\t\t}\n"
-                "\t\t}\n");
+                "\t\t\t*MATERIAL_XP_TYPE Filter\n");
+        // An untextured sub-material has no diffuse map: a map needs a bitmap file.
+        if (const std::string& texture = meshTextureName(model, model.meshes[i]); !texture.empty()) {
+            out.put("*MAP_DIFFUSE {\n"
+                    "\t\t\t\t*MAP_NAME \"Map #");
+            out.number(std::int64_t{i} + 1);
+            out.put("\"\n"
+                    "\t\t\t\t*MAP_CLASS \"Bitmap\"\n"
+                    "\t\t\t\t*MAP_SUBNO 1\n"
+                    "\t\t\t\t*MAP_AMOUNT 1.0000\n"
+                    "\t\t\t\t*BITMAP \"");
+            out.put(texture);
+            out.put("\"\n"
+                    "\t\t\t\t*MAP_TYPE Screen\n"
+                    "\t\t\t\t*UVW_U_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_V_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_U_TILING 1.0000\n"
+                    "\t\t\t\t*UVW_V_TILING 1.0000\n"
+                    "\t\t\t\t*UVW_ANGLE 0.0000\n"
+                    "\t\t\t\t*UVW_BLUR 1.0000\n"
+                    "\t\t\t\t*UVW_BLUR_OFFSET 0.0000\n"
+                    "\t\t\t\t*UVW_NOUSE_AMT 1.0000\n"
+                    "\t\t\t\t*UVW_NOISE_SIZE 1.0000\n"
+                    "\t\t\t\t*UVW_NOISE_LEVEL 1\n"
+                    "\t\t\t\t*UVW_NOISE_PHASE 0.0000\n"
+                    "\t\t\t\t*BITMAP_FILTER Pyramidal\n"
+                    "\t\t\t}\n");
+        }
+        out.put("\t\t}\n");
     }
     out.put("\t}\n}\n");
 }
@@ -111,7 +119,7 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
         const Vertex& v = mesh.vertices[k];
         out.put("\t\t\t*MESH_VERTEX ");
         out.number(k);
-        putFloats(out, {v.x, -v.y, v.z});
+        putFloats(out, {v.x, v.z, -v.y});
     }
     out.put("\t\t}\n\t\t*MESH_NUMTVERTEX ");
     out.number(indexCount(mesh));
@@ -120,18 +128,20 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
         const Vertex& v = mesh.vertices[mesh.indices[p]];
         out.put("\t\t\t*MESH_TVERT ");
         out.number(p);
-        putFloats(out, {v.u, v.v, 0.0});
+        putFloats(out, {v.u, 1.0 - double{v.v}, 0.0});
     }
     out.put("\t\t}\n\t\t*MESH_FACE_LIST {\n");
+    // The corners of triangle f, in the order written: stored positions 3f, 3f+2, 3f+1.
+    const auto corner = [](std::size_t f, std::size_t c) { return 3 * f + (3 - c) % 3; };
     for (std::size_t f = 0; f < faces; ++f) {
         out.put("\t\t\t*MESH_FACE ");
         out.number(static_cast<std::int64_t>(f));
         out.put(": A: ");
-        out.number(mesh.indices[3 * f]);
+        out.number(mesh.indices[corner(f, 0)]);
         out.put(" B: ");
-        out.number(mesh.indices[3 * f + 1]);
+        out.number(mesh.indices[corner(f, 1)]);
         out.put(" C: ");
-        out.number(mesh.indices[3 * f + 2]);
+        out.number(mesh.indices[corner(f, 2)]);
         out.put(" AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID ");
         out.number(j);
         out.put('\n');
@@ -144,7 +154,7 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
         out.number(static_cast<std::int64_t>(f));
         for (std::size_t c = 0; c < 3; ++c) {
             out.put(' ');
-            out.number(static_cast<std::int64_t>(3 * f + c));
+            out.number(static_cast<std::int64_t>(corner(f, c)));
         }
         out.put('\n');
     }
@@ -153,13 +163,13 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
         const Normal& first = mesh.normals[mesh.indices[3 * f]];
         out.put("\t\t\t*MESH_FACENORMAL ");
         out.number(static_cast<std::int64_t>(f));
-        putFloats(out, {first.x, first.y, first.z});
+        putFloats(out, {first.x, first.z, -first.y});
         for (std::size_t c = 0; c < 3; ++c) {
-            const Index i = mesh.indices[3 * f + c];
+            const Index i = mesh.indices[corner(f, c)];
             const Normal& n = mesh.normals[i];
             out.put("\t\t\t\t*MESH_VERTEXNORMAL ");
             out.number(i);
-            putFloats(out, {n.x, n.y, n.z});
+            putFloats(out, {n.x, n.z, -n.y});
         }
     }
     out.put("\t\t}\n"

@@ -1,6 +1,10 @@
 // COLLADA 1.4.1: one geometry per mesh, one shared default material, an image per
 // model material, and a visual scene that places every geometry once. Streamed from
 // fixed templates in one pass.
+//
+// Axes: the document says y is up. A point goes out as (x, -y, -z) and a normal as
+// (nx, -ny, -nz), the OBJ table, and a triangle as (i0, i2, i1), counter-clockwise seen
+// from its front; texture coordinates as (u, 1 - v), since v runs upwards in COLLADA.
 #include "output_file.h"
 #include "writers.h"
 #include "xml_text.h"
@@ -54,15 +58,15 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("-geometry\">\n<mesh>\n");
 
     putFloatArrayStart(out, "-positions", "position", j, 3ull * v);
-    for (const Vertex& p : mesh.vertices) putValues(out, {p.x, -p.y, p.z});
+    for (const Vertex& p : mesh.vertices) putValues(out, {p.x, -p.y, -p.z});
     putFloatArrayEnd(out, "-positions", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-normals", "normal", j, 3ull * v);
-    for (const Normal& n : mesh.normals) putValues(out, {n.x, -n.y, n.z});
+    for (const Normal& n : mesh.normals) putValues(out, {n.x, -n.y, -n.z});
     putFloatArrayEnd(out, "-normals", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-uv", "uv", j, 2ull * v);
-    for (const Vertex& p : mesh.vertices) putValues(out, {p.u, p.v});
+    for (const Vertex& p : mesh.vertices) putValues(out, {p.u, 1.0 - double{p.v}});
     putFloatArrayEnd(out, "-uv", j, v, "2",
                      "<param name=\"S\" type=\"float\"/>\n<param name=\"T\" type=\"float\"/>\n");
 
@@ -80,10 +84,12 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.number(j);
     out.put("-uv\" offset=\"2\" set=\"0\"/>\n<p>");
     // Whole triangles only, so that the list holds what the count announces.
-    for (std::size_t p = 0; p < mesh.indices.size() / 3 * 3; ++p) {
-        for (int k = 0; k < 3; ++k) {
-            out.number(mesh.indices[p]);
-            out.put(' ');
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (std::size_t p : {t, t + 2, t + 1}) {
+            for (int k = 0; k < 3; ++k) {
+                out.number(mesh.indices[p]);
+                out.put(' ');
+            }
         }
     }
     out.put("</p>\n</triangles>\n</mesh>\n</geometry>\n");
@@ -124,6 +130,7 @@ bool writeDae(const std::string& path, const Model& model, std::string& error) {
             "<library_images>\n");
     std::string escaped;
     for (std::uint32_t i = 0; i < materialCount(model); ++i) {
+        if (model.materials[i].textureName.empty()) continue;  // no image to name
         out.put("<image id=\"file");
         out.number(i);
         out.put("-image\" name=\"file");

@@ -8,9 +8,12 @@
 
 namespace {
 
-// MilkShape counts vertices and triangles in 16 bits and keeps 0xFFFF back.
+// MilkShape counts vertices and triangles in 16 bits and keeps 0xFFFF back. A triangle
+// names its group in one unsigned byte, and a group its material in one signed byte
+// whose -1 means none.
 constexpr std::uint64_t maxVerticesOrTriangles = 65534;
-constexpr std::uint64_t maxGroupsOrMaterials = 65535;
+constexpr std::uint64_t maxGroups = 256;
+constexpr std::uint64_t maxMaterials = 128;
 
 constexpr std::size_t nameField = 32;
 constexpr std::size_t textureField = 128;
@@ -49,8 +52,8 @@ bool checkLimits(const std::string& path, const Model& model, std::string& error
     } limits[] = {
         {vertices, maxVerticesOrTriangles, "vertices"},
         {triangles, maxVerticesOrTriangles, "triangles"},
-        {model.meshes.size(), maxGroupsOrMaterials, "meshes"},
-        {model.materials.size(), maxGroupsOrMaterials, "materials"},
+        {model.meshes.size(), maxGroups, "meshes"},
+        {model.materials.size(), maxMaterials, "materials"},
     };
     for (const auto& limit : limits) {
         if (limit.count > limit.limit) {
@@ -120,7 +123,10 @@ bool writeMs3d(const std::string& path, const Model& model, std::string& error) 
         putField(out, formatted("Mesh%05u", j), nameField);
         out.u16(triangles);
         for (std::uint16_t t = 0; t < triangles; ++t) out.u16(static_cast<std::uint16_t>(triangle++));
-        out.u8(static_cast<std::uint8_t>(model.meshes[j].materialIndex));
+        // A material index that names no material (only in models not made by a reader)
+        // goes out as -1, no material.
+        const std::uint32_t material = model.meshes[j].materialIndex;
+        out.u8(material < materialCount(model) ? static_cast<std::uint8_t>(material) : 0xFF);
     }
 
     out.u16(static_cast<std::uint16_t>(materialCount(model)));

@@ -11,11 +11,16 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
     for (std::uint32_t i = 0; i < materialCount(model); ++i) {
         out.put("newmtl material");
         out.number(i);
-        out.put("\n Ka 0.5000 0.5000 0.5000\n Kd 1.0000 1.0000 1.0000\n illum 1\n map_Ka ");
-        out.put(model.materials[i].textureName);
-        out.put("\n map_Kd ");
-        out.put(model.materials[i].textureName);
-        out.put("\n\n");
+        out.put("\n Ka 0.5000 0.5000 0.5000\n Kd 1.0000 1.0000 1.0000\n illum 1\n");
+        // An untextured material has no map statements: a map needs a file name.
+        if (const std::string& texture = model.materials[i].textureName; !texture.empty()) {
+            out.put(" map_Ka ");
+            out.put(texture);
+            out.put("\n map_Kd ");
+            out.put(texture);
+            out.put('\n');
+        }
+        out.put('\n');
     }
     out.put("mtllib ");
     out.put(fileNameOf(path));
@@ -58,16 +63,21 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         for (std::size_t t = 0; t < triangles; ++t) {
             const std::int64_t corners[3] = {mesh.indices[3 * t] + base, mesh.indices[3 * t + 2] + base,
                                              mesh.indices[3 * t + 1] + base};
-            out.put('f');
-            for (std::int64_t c : corners) {
-                out.put(' ');
-                out.number(c);
-                out.put('/');
-                out.number(c);
-                out.put('/');
-                out.number(c);
-            }
-            out.put('\n');
+            out.format(256, [&](char* at) {
+                *at++ = 'f';
+                for (std::int64_t c : corners) {
+                    // " c/c/c": the digits formatted once and copied three times.
+                    char digits[24];
+                    const auto size = formatUnsigned(digits, static_cast<std::uint64_t>(c)) - digits;
+                    for (char separator : {' ', '/', '/'}) {
+                        *at = separator;
+                        std::memcpy(at + 1, digits, sizeof digits);
+                        at += 1 + size;
+                    }
+                }
+                *at++ = '\n';
+                return at;
+            });
         }
         base += vertexCount(mesh);
     }

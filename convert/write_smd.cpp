@@ -8,7 +8,9 @@ bool writeSmd(const std::string& path, const Model& model, std::string& error) {
     out.put("version 1\nnodes\n0 \"root\" -1\nend\nskeleton\ntime 0\n"
             "0 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\nend\ntriangles\n");
     for (const Mesh& mesh : model.meshes) {
-        const std::string& material = meshTextureName(model, mesh);
+        // Every triangle names a material; an untextured one gets a name of its own.
+        const std::string& texture = meshTextureName(model, mesh);
+        const std::string_view material = texture.empty() ? "untextured" : std::string_view(texture);
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             out.put(material);
             out.put('\n');

@@ -63,3 +63,36 @@ void forEachChunk(ByteReader& range, Handle&& handle, ChunkIds ids = ChunkIds::h
         handle(id, chunk);
     }
 }
+
+// The walk over the top-level chunks of a file from `start`, shared by OGF files and
+// editor objects. A chunk with id `containerId` (named `container` in messages) holds
+// numbered children: heads whose
+// ids count up from 0 (over the whole file, never reset) and that lie inside it, each
+// handed to child(head, number). A head inside it that is not the next number, and any
+// head at or past its end whatever its id, is a top-level chunk again. Every other
+// top-level chunk goes to topLevel(head), which returns false to end the walk; the walk
+// also ends where fewer than eight bytes are left for a head.
+template <class Child, class TopLevel>
+void walkTopLevel(std::span<const std::uint8_t> file, std::size_t start, std::uint32_t containerId,
+                  const char* container, ChunkIds ids, Child&& child, TopLevel&& topLevel) {
+    std::uint32_t counter = 0;
+    ChunkHead head;
+    if (!readChunkHead(file, start, head, ids)) return;
+    for (;;) {
+        if (head.id == containerId) {
+            const std::size_t end = head.dataPos + head.size;
+            if (!readChunkHead(file, head.dataPos, head, ids)) return;
+            while (head.id == counter && head.headPos < end) {
+                if (head.dataPos + head.size > end)
+                    failLoad("child %u at offset %zu: size %u runs past the end of its %s", head.id, head.headPos,
+                             head.size, container);
+                child(head, counter);
+                ++counter;
+                if (!readChunkHead(file, head.dataPos + head.size, head, ids)) return;
+            }
+            continue;
+        }
+        if (!topLevel(head)) return;
+        if (!readChunkHead(file, head.dataPos + head.size, head, ids)) return;
+    }
+}

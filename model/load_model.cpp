@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string_view>
 
@@ -13,24 +15,36 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// No model file comes near this size; anything larger is refused before it is read.
+constexpr std::uintmax_t maxFileSize = std::uintmax_t{512} << 20;
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::error_code status;
+    const auto kind = std::filesystem::status(path, status);
+    if (status) {
+        error = "cannot open '" + path + "': " + status.message();
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(kind)) {
+        error = "cannot read '" + path + "': not a regular file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, status);
+    if (!status && size > maxFileSize) {
+        error = "cannot read '" + path + "': " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(maxFileSize >> 20) + " MiB that a model file may have";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
-    bytes.clear();
-    std::uint8_t block[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-        bytes.insert(bytes.end(), block, block + got);
-        if (got < sizeof block) break;
-    }
-    if (std::ferror(file.get())) {
+    // Never more than the size found above, even if the file has grown since.
+    bytes.resize(status ? 0 : static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) {
         error = "cannot read '" + path + "': " + std::strerror(errno);
         return false;
     }
@@ -183,6 +197,11 @@ LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOpt
 LoadResult loadModel(const std::string& path, const LoadOptions& options) {
     std::vector<std::uint8_t> bytes;
     LoadResult result;
-    if (!readWholeFile(path, bytes, result.error)) return result;
+    try {
+        if (!readWholeFile(path, bytes, result.error)) return result;
+    } catch (const std::bad_alloc&) {
+        result.error = "out of memory reading '" + path + "'";
+        return result;
+    }
     return loadBytes(bytes, path, options);
 }

@@ -165,32 +165,19 @@ public:
     ObjectReader(std::span<const std::uint8_t> file, Model& model) : file_(file), model_(model) {}
 
     void read() {
-        std::uint32_t meshCounter = 0;
-        Head head;
-        bool more = readHead(8, head);
-        while (more) {
-            if (head.id == chunk::meshList) {
-                more = readHead(head.dataPos, head);
-                while (more && head.id == meshCounter) {
-                    readEditorMesh(head, meshCounter);
-                    ++meshCounter;
-                    more = readHead(head.dataPos + head.size, head);
-                }
-                continue;  // a head that is not the next mesh is a main-chunk child
-            }
-            if (head.id == chunk::surfacesV5 || head.id == chunk::surfacesV6 || head.id == chunk::surfacesV7) {
-                readSurfaces(head);  // the surface list ends the walk
-                break;
-            }
-            more = readHead(head.dataPos + head.size, head);
-        }
+        walkTopLevel(file_, 8, chunk::meshList, "mesh list", ChunkIds::hex, [&](const Head& head, std::uint32_t number) {
+            readEditorMesh(head, number);
+        }, [&](const Head& head) {
+            if (head.id != chunk::surfacesV5 && head.id != chunk::surfacesV6 && head.id != chunk::surfacesV7)
+                return true;
+            readSurfaces(head);  // the surface list ends the walk
+            return false;
+        });
         giveUnmatchedMeshesAMaterial();
         for (Mesh& mesh : model_.meshes) mesh.surfaceName.clear();
     }
 
 private:
-    bool readHead(std::size_t pos, Head& head) const { return readChunkHead(file_, pos, head); }
-
     void readEditorMesh(const Head& head, std::uint32_t number) {
         char where[48];
         std::snprintf(where, sizeof where, "editor mesh %u", number);

@@ -64,37 +64,19 @@ public:
         : file_(file), type_(type), model_(model) {}
 
     void readTopLevel() {
-        const std::uint32_t childrenId = type_ == modeltype::ogf4 ? 9 : 17;
-        std::uint32_t childCounter = 0;
-        std::size_t pos = 0;
-        Head head;
-        if (!readHead(pos, head)) return;
-        for (;;) {
-            if (head.id == childrenId) {
-                // Enter the children chunk: its data starts with the first child's head.
-                // Children lie inside it; a head at or past its end is a top-level chunk
-                // even when its id is the next child number.
-                const std::size_t childrenEnd = head.dataPos + head.size;
-                if (!readHead(head.dataPos, head)) return;
-                while (head.id == childCounter && head.headPos < childrenEnd) {
-                    if (head.dataPos + head.size > childrenEnd)
-                        failLoad("child %u at offset %zu: size %u runs past the end of its children chunk", head.id,
-                                 head.headPos, head.size);
-                    readRange(head.dataPos, head.size, "child " + std::to_string(childCounter));
-                    ++childCounter;
-                    if (!readHead(head.dataPos + head.size, head)) return;
-                }
-                continue;  // a head that is not the next child is a new top-level chunk
-            }
-            readRange(head.headPos, std::size_t{head.size} + 8, "top level");
-            if (!readHead(head.dataPos + head.size, head)) return;
-        }
+        walkTopLevel(
+            file_, 0, type_ == modeltype::ogf4 ? 9 : 17, "children chunk", ChunkIds::decimal,
+            [&](const Head& child, std::uint32_t number) {
+                readRange(child.dataPos, child.size, "child " + std::to_string(number));
+            },
+            [&](const Head& head) {
+                readRange(head.headPos, std::size_t{head.size} + 8, "top level");
+                return true;
+            });
     }
 
 private:
     using Head = ChunkHead;
-
-    bool readHead(std::size_t pos, Head& head) const { return readChunkHead(file_, pos, head, ChunkIds::decimal); }
 
     // Reads the chunks that fill [start, start + length) exactly.
     void readRange(std::size_t start, std::size_t length, const std::string& where) {

@@ -1,8 +1,7 @@
-// Drawing a model's meshes in one of the three render modes, with the alpha test and
-// blend state that each material's flags ask for.
+// Drawing a model's meshes from client arrays, with texture objects.
 #pragma once
 
-#include "model.h"
+#include "draw_passes.h"
 
 // renderMode: 0 wireframe, 1 solid colour, 2 textured (other values draw nothing);
 // lightMode: 0 off, otherwise lit. Relies on the state that the viewer sets up: the
@@ -17,13 +16,3 @@ using SubmitTriangles = void (*)(const Mesh& mesh);
 // The drawing steps of drawModel with a chosen way of sending triangles in the solid
 // and textured modes (drawModel sends each mesh with one indexed draw call).
 void drawModelWith(const Model& model, int renderMode, int lightMode, SubmitTriangles submit);
-
-// True when a material with these flags is drawn in the second textured pass: not
-// opaque, and either lit or not marked as drawn only under light.
-bool isBlendedPass(MaterialFlags flags, bool lit);
-
-// Alpha test and blending for one mesh of the second pass.
-void applyMaterialState(MaterialFlags flags);
-
-// Undoes applyMaterialState after the mesh.
-void restoreMaterialState(bool lit);

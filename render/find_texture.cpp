@@ -140,13 +140,13 @@ BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
     return paths;
 }
 
-std::optional<BasePaths> readConfigFile(const std::string& path) {
+std::optional<BasePaths> readConfigFile(const std::string& path, std::size_t blockSize) {
     // A directory of that name opens but holds no configuration.
     struct stat info;
     const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     const std::unique_ptr<std::FILE, FileCloser> file(regular ? std::fopen(path.c_str(), "rb") : nullptr);
     if (!file) return std::nullopt;
-    std::uint8_t block[configBlockSize];
-    const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-    return parseConfigBlock({block, got});
+    std::vector<std::uint8_t> block(blockSize);
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    return parseConfigBlock({block.data(), got});
 }

@@ -15,7 +15,7 @@
 // after it ends the list.
 using BasePaths = std::vector<std::string>;
 
-// The configuration block: its first 144 bytes count.
+// The configuration block: its first 144 bytes count (260 in the aux viewer).
 inline constexpr std::size_t configBlockSize = 144;
 inline constexpr const char* configFileName = "Lumeno.cfg";
 inline constexpr const char* defaultBasePath = "gamedata\\textures\\";
@@ -25,9 +25,10 @@ inline constexpr const char* defaultBasePath = "gamedata\\textures\\";
 // next empty entry or at the end of the block.
 BasePaths parseConfigBlock(std::span<const std::uint8_t> block);
 
-// The base paths of a configuration file; none when it is not a regular file or
-// cannot be opened.
-std::optional<BasePaths> readConfigFile(const std::string& path = configFileName);
+// The base paths in the first `blockSize` bytes of a configuration file; none when it
+// is not a regular file or cannot be opened.
+std::optional<BasePaths> readConfigFile(const std::string& path = configFileName,
+                                        std::size_t blockSize = configBlockSize);
 
 // Finds the image file of a texture. On success `foundPath` is the file-system path
 // of the file that was found (separators as '/', each component as it is on disk).

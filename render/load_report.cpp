@@ -10,17 +10,16 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-constexpr std::uint32_t skyMaterialCount = 6;
-
 }  // namespace
 
-bool writeLoadReport(const Model& model, const BasePaths& basePaths, const std::string& path) {
+bool writeLoadReport(const Model& model, const BasePaths& basePaths, std::uint32_t skyMaterials,
+                     const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     std::FILE* out = file.get();
     // Counts and products are 32-bit, as the report has always printed them.
     const std::uint32_t materials = materialCount(model);
-    const std::uint32_t n = materials >= skyMaterialCount ? materials - skyMaterialCount : 0;
+    const std::uint32_t n = materials >= skyMaterials ? materials - skyMaterials : 0;
     const std::uint32_t indexTotal = model.indexTotal;
 
     std::fprintf(out, "-- init --\n");

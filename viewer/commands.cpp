@@ -4,6 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "frame.h"
 #include "load_report.h"
 #include "message_box.h"
@@ -11,17 +15,6 @@
 #include "texture.h"
 
 namespace {
-
-// Both filters of every material texture in turn, `skipNone` leaving out materials
-// without a texture (binding 0 reaches the default texture).
-void setFilters(const Model& model, GLint minFilter, GLint magFilter, bool skipNone) {
-    for (const Material& material : model.materials) {
-        if (skipNone && material.texture == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, material.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    }
-}
 
 void setQualityHints(GLenum mode) {
     glHint(GL_LINE_SMOOTH_HINT, mode);
@@ -32,28 +25,17 @@ void setQualityHints(GLenum mode) {
 
 }  // namespace
 
-void cycleRenderMode(ViewerState& state) {
+void cycleRenderMode(ViewerState& state, const TextureCommands& textures) {
     state.renderMode = static_cast<std::uint8_t>((state.renderMode + 1) % 3);
     state.lightMode = 0;
-    switch (state.renderMode) {
-    case 0:
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        break;
-    case 1:
-        glEnableClientState(GL_VERTEX_ARRAY);
-        break;
-    default:
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        break;
-    }
+    if (textures.enterRenderMode) textures.enterRenderMode(state.renderMode);
 }
 
-void cycleLightMode(ViewerState& state) {
+void cycleLightMode(ViewerState& state, const TextureCommands& textures) {
     state.lightMode = static_cast<std::uint8_t>((state.lightMode + 1) % 3);
     if (state.lightMode == 0 || state.renderMode == 0) {
         glDisable(GL_LIGHT0);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textures.unlitEnvironment);
     } else if (state.renderMode == 1) {
         const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1};
         const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1};
@@ -68,13 +50,13 @@ void cycleLightMode(ViewerState& state) {
     }
 }
 
-void toggleTextureFilter(Viewer& viewer) {
+void toggleTextureFilter(Viewer& viewer, const TextureCommands& textures) {
     ViewerState& state = viewer.state;
     if (state.renderMode != 2) return;
     state.filterMode = static_cast<std::uint8_t>((state.filterMode + 1) % 2);
     const GLint filter = state.filterMode == 1 ? GL_LINEAR : GL_NEAREST;
     glEnable(GL_TEXTURE_2D);
-    if (viewer.model) setFilters(*viewer.model, filter, filter, false);
+    if (viewer.model) textures.setFilters(*viewer.model, filter, filter, false);
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -84,7 +66,7 @@ void cycleBackground(ViewerState& state) {
     glClearColor(c[0], c[1], c[2], 0);
 }
 
-void applyFastQuality(Viewer& viewer) {
+void applyFastQuality(Viewer& viewer, const TextureCommands& textures) {
     ViewerState& state = viewer.state;
     if (state.fastApplied) return;
     setQualityHints(GL_FASTEST);
@@ -96,14 +78,14 @@ void applyFastQuality(Viewer& viewer) {
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
         state.savedMinFilter = static_cast<std::uint32_t>(minFilter);
         state.savedMagFilter = static_cast<std::uint32_t>(magFilter);
-        if (viewer.model) setFilters(*viewer.model, GL_NEAREST, GL_NEAREST, true);
+        if (viewer.model) textures.setFilters(*viewer.model, GL_NEAREST, GL_NEAREST, true);
         glDisable(GL_TEXTURE_2D);
     }
     state.fastApplied = true;
     state.smoothApplied = false;
 }
 
-void applySmoothQuality(Viewer& viewer) {
+void applySmoothQuality(Viewer& viewer, const TextureCommands& textures) {
     ViewerState& state = viewer.state;
     if (state.smoothApplied) return;
     setQualityHints(GL_NICEST);
@@ -111,8 +93,8 @@ void applySmoothQuality(Viewer& viewer) {
     if (state.renderMode == 2) {
         glEnable(GL_TEXTURE_2D);
         if (viewer.model && state.savedMinFilter != 0)
-            setFilters(*viewer.model, static_cast<GLint>(state.savedMinFilter),
-                       static_cast<GLint>(state.savedMagFilter), true);
+            textures.setFilters(*viewer.model, static_cast<GLint>(state.savedMinFilter),
+                                static_cast<GLint>(state.savedMagFilter), true);
         glDisable(GL_TEXTURE_2D);
     }
     state.smoothApplied = true;
@@ -137,9 +119,9 @@ void goToCentre(Viewer& viewer) {
     viewer.state.moveDelta.z -= viewer.state.moveStep;
 }
 
-void quit(Viewer& viewer) {
+void quit(Viewer& viewer, const TextureCommands& textures) {
     if (viewer.model) {
-        releaseTextures(*viewer.model);
+        if (textures.releaseTextures) textures.releaseTextures(*viewer.model);
         viewer.model.reset();
     }
     shutDownImageLibrary();
@@ -163,16 +145,16 @@ std::string infoPanelText() {
 
 void showInfoPanel() { showMessageBox("OpenGL Info Panel", infoPanelText(), MessageKind::information); }
 
-After runCommand(Viewer& viewer, Command command) {
+After runCommand(Viewer& viewer, Command command, const TextureCommands& textures) {
     ViewerState& s = viewer.state;
     switch (command) {
     case Command::none:
         return After::nothing;
     case Command::cycleRenderMode:
-        cycleRenderMode(s);
+        cycleRenderMode(s, textures);
         break;
     case Command::cycleLightMode:
-        cycleLightMode(s);
+        cycleLightMode(s, textures);
         break;
     case Command::toggleSky:
         s.skyMode = !s.skyMode;
@@ -181,22 +163,23 @@ After runCommand(Viewer& viewer, Command command) {
         s.showAll = !s.showAll;
         break;
     case Command::toggleTextureFilter:
-        toggleTextureFilter(viewer);
+        toggleTextureFilter(viewer, textures);
         break;
     case Command::cycleBackground:
         cycleBackground(s);
         break;
     case Command::applyFastQuality:
-        applyFastQuality(viewer);
+        applyFastQuality(viewer, textures);
         break;
     case Command::applySmoothQuality:
-        applySmoothQuality(viewer);
+        applySmoothQuality(viewer, textures);
         break;
     case Command::showInfoPanel:
         showInfoPanel();
         break;
     case Command::writeLoadReport:
-        if (viewer.model) writeLoadReport(*viewer.model, viewer.basePaths);
+        if (viewer.model && !writeLoadReport(*viewer.model, viewer.basePaths, viewer.skyMaterials))
+            std::fprintf(stderr, "cannot write object.log: %s\n", std::strerror(errno));
         return After::nothing;
     case Command::resetView:
         resetView(s);
@@ -216,17 +199,18 @@ After runCommand(Viewer& viewer, Command command) {
         s.envHour = s.envHour == 6 ? 18 : 6;
         break;
     case Command::widenView:
+    case Command::widenViewWrapTo45:
         s.fieldOfView += 5;
-        if (s.fieldOfView >= 100) s.fieldOfView = 47.5f;
-        reshape(s, s.windowWidth, s.windowHeight);
+        if (s.fieldOfView >= 100) s.fieldOfView = command == Command::widenView ? 47.5f : 45.0f;
+        if (textures.reshapeOnProjectionChange) reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::aspectDown:
         s.aspectIndex = static_cast<std::uint8_t>(s.aspectIndex == 0 ? aspectCount - 1 : s.aspectIndex - 1);
-        reshape(s, s.windowWidth, s.windowHeight);
+        if (textures.reshapeOnProjectionChange) reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::aspectUp:
         s.aspectIndex = static_cast<std::uint8_t>(s.aspectIndex >= aspectCount - 1 ? 0 : s.aspectIndex + 1);
-        reshape(s, s.windowWidth, s.windowHeight);
+        if (textures.reshapeOnProjectionChange) reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::stepTimesTen:
         s.moveStep *= 10;
@@ -274,7 +258,7 @@ After runCommand(Viewer& viewer, Command command) {
         goToCentre(viewer);
         break;
     case Command::quit:
-        quit(viewer);
+        quit(viewer, textures);
         return After::quit;
     }
     return After::redraw;

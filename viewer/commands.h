@@ -24,6 +24,7 @@ enum class Command : std::uint8_t {
     hourNoon,
     hourMorningEvening,
     widenView,
+    widenViewWrapTo45,  // as widenView, but 100 degrees or more become 45
     aspectDown,
     aspectUp,
     stepTimesTen,
@@ -47,29 +48,75 @@ enum class Command : std::uint8_t {
 // What the front-end does after a command.
 enum class After : std::uint8_t { nothing, redraw, quit };
 
+// What the commands do to textures and client arrays, which differs between the
+// viewers with texture objects and client arrays and the OpenGL 1.0 viewer with its
+// one default texture and immediate mode.
+struct TextureCommands {
+    // After the render mode changed: the client arrays that drawing relies on; none
+    // where drawing uses no client arrays.
+    void (*enterRenderMode)(std::uint8_t renderMode) = nullptr;
+    // Sets both filters of the textures that the materials use, leaving out materials
+    // without a texture when `skipNone` is set.
+    void (*setFilters)(const Model& model, int minFilter, int magFilter, bool skipNone) = nullptr;
+    // Releases the model's textures when the viewer quits; none: nothing to release.
+    void (*releaseTextures)(Model& model) = nullptr;
+    int unlitEnvironment = 0;  // the texture environment while no light is on
+    // The field of view and display ratio commands re-run the projection at once;
+    // otherwise they take effect at the next size change.
+    bool reshapeOnProjectionChange = true;
+};
+
+// Texture objects and client arrays (commands_texture_objects.cpp): GL_REPLACE
+// without light, every material's texture object filtered in turn.
+extern const TextureCommands textureObjectCommands;
+// The one default texture (commands_default_texture.cpp): GL_DECAL without light, the
+// filters set on the default texture itself, no client arrays, no reshape.
+extern const TextureCommands defaultTextureCommands;
+
 // Runs one command. For `quit` the model and the image library are released and the
 // front-end then ends the program with status 0.
+After runCommand(Viewer& viewer, Command command, const TextureCommands& textures);
+// The same with texture objects.
 After runCommand(Viewer& viewer, Command command);
 
 // The commands that touch GL state or more than a field or two; the rest are small
 // enough to live in runCommand only.
-void cycleRenderMode(ViewerState& state);
-void cycleLightMode(ViewerState& state);
-void toggleTextureFilter(Viewer& viewer);
+void cycleRenderMode(ViewerState& state, const TextureCommands& textures);
+void cycleLightMode(ViewerState& state, const TextureCommands& textures);
+void toggleTextureFilter(Viewer& viewer, const TextureCommands& textures);
 void cycleBackground(ViewerState& state);
-void applyFastQuality(Viewer& viewer);
-void applySmoothQuality(Viewer& viewer);
+void applyFastQuality(Viewer& viewer, const TextureCommands& textures);
+void applySmoothQuality(Viewer& viewer, const TextureCommands& textures);
 void resetView(ViewerState& state);
 void goToCentre(Viewer& viewer);
+void quit(Viewer& viewer, const TextureCommands& textures);
+// quit with texture objects.
 void quit(Viewer& viewer);
 
 // The text of the GL information panel (needs a current context).
 std::string infoPanelText();
 void showInfoPanel();
 
-// Mouse drags. Pressing the right or middle button asks for a redraw; pressing the
-// left one and releasing any do not. A motion moves the view by the first held
-// button in the order left, right, middle and asks for a redraw when one acted.
+// Mouse drags. Each button held down drags by its action; dx and dy are the anchor
+// minus the pointer position (window coordinates, y growing downwards), divided in
+// floating point.
+enum class DragAction : std::uint8_t {
+    turn,           // yaw += dx / turnDivisor, pitch -= dy / turnDivisor
+    moveAndStrafe,  // moveDelta.z += dy / 50, moveDelta.x -= dx / 50: dragging up moves back
+    moveForward,    // moveDelta.z -= dy / 50: dragging up moves forward
+    nothing,        // the drag acts and asks for a redraw but changes no view value
+};
+struct DragMap {
+    DragAction left, right, middle;
+    float turnDivisor;
+};
+inline constexpr DragMap glutDragMap{DragAction::turn, DragAction::moveAndStrafe, DragAction::moveForward, 10};
+
+// Pressing a button stores the pointer position as its anchor and starts its drag;
+// the result asks for a redraw (the GLUT viewer's rule: right and middle yes, left
+// no; front-ends with other rules ignore it). Releasing ends the drag. A motion acts
+// with the first held button in the order left, right, middle, moves that button's
+// anchor to the pointer, and returns true; with no button held it returns false.
 bool pressButton(ViewerState& state, MouseButton button, int x, int y);
 void releaseButton(ViewerState& state, MouseButton button);
-bool dragTo(ViewerState& state, int x, int y);
+bool dragTo(ViewerState& state, int x, int y, const DragMap& map = glutDragMap);

@@ -12,60 +12,7 @@
 #include "draw_model.h"
 #include "text_format.h"
 
-const float backgroundColours[backgroundCount][3] = {
-    {0.0f, 0.0f, 0.0f},    {0.25f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.5f},    {0.75f, 0.75f, 0.75f},
-    {0.5f, 0.5f, 1.0f},    {0.75f, 0.75f, 1.0f},  {1.0f, 0.5f, 0.5f},    {1.0f, 0.75f, 0.75f},
-    {0.01f, 0.06f, 0.31f}, {0.03f, 0.13f, 0.27f}, {0.05f, 0.28f, 0.33f}, {0.13f, 0.24f, 0.35f},
-    {0.13f, 0.34f, 0.37f}, {0.05f, 0.44f, 0.67f}, {0.21f, 0.43f, 0.59f}, {0.23f, 0.42f, 0.61f},
-    {0.33f, 0.47f, 0.68f}, {0.39f, 0.49f, 0.65f}, {0.57f, 0.57f, 0.58f}, {0.31f, 0.67f, 1.0f},
-    {0.60f, 0.65f, 0.73f}, {0.60f, 0.90f, 1.0f},
-};
-
-const float aspectFactors[aspectCount] = {1.25f, 1.3333334f, 1.5f, 1.6f, 1.6666666f, 1.7777778f};
-
 namespace {
-
-constexpr float degrees = std::numbers::pi_v<float> / 180.0f;
-constexpr float gridHalf = 20.0f;
-constexpr float gridHeight = 0.01f;
-
-void drawGridAndAxes() {
-    glColor3ub(239, 239, 239);
-    glBegin(GL_LINES);
-    for (int i = -20; i <= 20; ++i) {
-        const auto v = static_cast<float>(i);
-        glVertex3f(v, gridHeight, -gridHalf);
-        glVertex3f(v, gridHeight, gridHalf);
-        glVertex3f(-gridHalf, gridHeight, v);
-        glVertex3f(gridHalf, gridHeight, v);
-    }
-    glEnd();
-    glBegin(GL_LINES);
-    glColor3ub(255, 0, 0);
-    glVertex3f(-1, 0, 0);
-    glVertex3f(5, 0, 0);
-    glColor3ub(0, 255, 0);
-    glVertex3f(0, 1, 0);
-    glVertex3f(0, -5, 0);
-    glColor3ub(0, 0, 255);
-    glVertex3f(0, 0, -1);
-    glVertex3f(0, 0, 5);
-    glEnd();
-}
-
-void setLight(const ViewerState& s, Vec3 direction) {
-    if (s.lightMode == 1) {
-        const float position[4] = {-direction.x, -direction.y, -direction.z, 0};
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-    } else if (s.lightMode == 2) {
-        glLightfv(GL_LIGHT0, GL_POSITION, sunPosition(s.envHour).data());
-    }
-    if (s.renderMode == 2) {
-        const EnvironmentLight light = environmentLight(s.envHour, s.skyMode, s.backgroundIndex);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, light.ambient.data());
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, light.diffuse.data());
-    }
-}
 
 void drawOverlay(const Viewer& viewer, const FrameStyle& style) {
     const ViewerState& s = viewer.state;
@@ -77,23 +24,11 @@ void drawOverlay(const Viewer& viewer, const FrameStyle& style) {
     glLoadIdentity();
     gluOrtho2D(0, s.windowWidth, 0, s.windowHeight);
 
-    const auto line = [&](int n, const std::string& text) {
-        style.drawText(text, style.lineX, s.windowHeight - style.lineDrops[static_cast<std::size_t>(n - 1)]);
-    };
-    glColor3ub(0, 255, 255);
-    line(1, formatText("%09.2f FPS, %09.2f ms", static_cast<double>(s.fps), 1000.0 / static_cast<double>(s.fps)));
-    glColor3ub(255, 255, 255);
-    if (!s.skyMode && viewer.model) {
-        const Model& m = *viewer.model;
-        line(2, formatText("materials %u, meshes %u ( vertexes %u, indexes %u, polys %u )", materialCount(m),
-                           meshCount(m), m.vertexTotal, m.indexTotal, m.indexTotal / 3));
-        line(3, formatText("POS: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraPos.x),
-                           static_cast<double>(s.cameraPos.y), static_cast<double>(s.cameraPos.z)));
-        line(4, formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
-                           static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)));
-        if (s.renderMode == 2 && style.envTimeLine)
-            line(5, formatText("ENVTIME: %02.0f:00", static_cast<double>(s.envHour)));
+    for (const OverlayLine& line : overlayLines(viewer, style.overlay)) {
+        glColor3ub(line.colour[0], line.colour[1], line.colour[2]);
+        style.drawText(line.text, line.x, line.y);
     }
+    glColor3ub(255, 255, 255);  // the colour the next frame's sky box starts from
 
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -130,6 +65,36 @@ constexpr SkyCorner skyCorners[40] = {
 
 }  // namespace
 
+std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout& layout) {
+    const ViewerState& s = viewer.state;
+    constexpr std::array<std::uint8_t, 3> cyan{0, 255, 255}, white{255, 255, 255};
+    std::vector<OverlayLine> lines;
+    const auto line = [&](int n, std::string text, std::array<std::uint8_t, 3> colour) {
+        lines.push_back({std::move(text), layout.lineX,
+                         s.windowHeight - layout.lineDrops[static_cast<std::size_t>(n - 1)], colour});
+    };
+    line(1, formatText("%09.2f FPS, %09.2f ms", static_cast<double>(s.fps), 1000.0 / static_cast<double>(s.fps)),
+         cyan);
+    if (!s.skyMode && viewer.model) {
+        const Model& m = *viewer.model;
+        line(2,
+             formatText("materials %u, meshes %u ( vertexes %u, indexes %u, polys %u )", materialCount(m),
+                        meshCount(m), m.vertexTotal, m.indexTotal, m.indexTotal / 3),
+             white);
+        line(3,
+             formatText("POS: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraPos.x),
+                        static_cast<double>(s.cameraPos.y), static_cast<double>(s.cameraPos.z)),
+             white);
+        line(4,
+             formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
+                        static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)),
+             white);
+        if (s.renderMode == 2 && layout.envTimeLine)
+            line(5, formatText("ENVTIME: %02.0f:00", static_cast<double>(s.envHour)), white);
+    }
+    return lines;
+}
+
 TimeStamp wallClock() {
     timeval now{};
     gettimeofday(&now, nullptr);
@@ -140,55 +105,6 @@ float framesPerSecond(TimeStamp start, TimeStamp end) {
     const double seconds = static_cast<double>(end.microseconds - start.microseconds) * 0.000001 +
                            static_cast<double>(end.seconds - start.seconds);
     return static_cast<float>(1.0 / seconds);
-}
-
-Vec3 viewDirection(const CameraAngles& angles) {
-    const float p = angles.pitch * degrees, w = angles.yaw * degrees;
-    return {std::cos(p) * std::sin(w), -std::sin(p), std::cos(p) * std::cos(w)};
-}
-
-Vec3 movedPosition(Vec3 position, const CameraAngles& angles, Vec3 delta) {
-    const Vec3 d = viewDirection(angles);
-    const float w = angles.yaw * degrees;
-    return {position.x - delta.z * d.x - std::cos(w) * delta.x, position.y - delta.z * d.y - delta.y,
-            position.z - delta.z * d.z + std::sin(w) * delta.x};
-}
-
-void markVisibleMeshes(Model& model, Vec3 position, Vec3 direction, bool showAll) {
-    const float qx = position.x + direction.x * cullLookAhead;
-    const float qz = position.z + direction.z * cullLookAhead;
-    for (Mesh& mesh : model.meshes) {
-        if (mesh.visibility == 2) continue;
-        if (showAll) {
-            mesh.visibility = 1;
-            continue;
-        }
-        const float dx = mesh.sphereCenter.x - qx, dz = mesh.sphereCenter.z - qz;
-        const float limit = mesh.sphereRadius + cullLookAhead;
-        mesh.visibility = dx * dx + dz * dz > limit * limit ? 0 : 1;
-    }
-}
-
-EnvironmentLight environmentLight(float envHour, bool skyMode, std::uint8_t backgroundIndex) {
-    const float a = 0.7f - std::fabs(envHour - 12.0f) * 0.05f;
-    const float c = std::min(2.5f * a, 1.0f);
-    EnvironmentLight light;
-    if (skyMode) {
-        light.ambient = {a, a, a, 1};
-    } else {
-        const float* bg = backgroundColours[backgroundIndex % backgroundCount];
-        light.ambient = {bg[0], bg[1], bg[2], 1};
-    }
-    if (envHour < 12.0f)
-        light.diffuse = {c, a, a * 0.5f, 1};
-    else
-        light.diffuse = {c, c, a, 1};
-    return light;
-}
-
-std::array<float, 4> sunPosition(float envHour) {
-    const float a = envHour * std::numbers::pi_v<float> / 12.0f;
-    return {-std::sin(a), std::cos(a), -std::cos(a), 0};
 }
 
 void drawSky(Vec3 centre, float sizeX, float sizeY, float sizeZ, const Model& model) {
@@ -224,20 +140,8 @@ void drawFrame(Viewer& viewer, const FrameStyle& style) {
     }
     Model& model = *viewer.model;
 
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const Vec3 d = viewDirection(s.cameraRot);
-    const Vec3 p = movedPosition(s.cameraPos, s.cameraRot, s.moveDelta);
-    gluLookAt(p.x, p.y, p.z, p.x + d.x, p.y + d.y, p.z + d.z, 0, -1, 0);
-    s.cameraPos = p;
-    s.moveDelta = {};
-
-    markVisibleMeshes(model, p, d, s.showAll);
-    if (s.lightMode != 0 && s.renderMode != 0) setLight(s, d);
-    if (!s.skyMode)
-        drawGridAndAxes();
-    else if (s.renderMode == 2)
-        drawSky(s.cameraPos, 400, 200, 400, model);
+    prepareFrame(viewer);
+    if (s.skyMode && s.renderMode == 2) drawSky(s.cameraPos, 400, 200, 400, model);
     drawModel(model, s.renderMode, s.lightMode);
 
     if (style.drawText) {
@@ -247,16 +151,4 @@ void drawFrame(Viewer& viewer, const FrameStyle& style) {
         drawOverlay(viewer, style);
     }
     if (style.swapBuffers) style.swapBuffers();
-}
-
-void reshape(ViewerState& state, int width, int height) {
-    state.windowWidth = width;
-    state.windowHeight = height;
-    glViewport(0, 0, width, height);
-    if (width == 0 || height == 0) return;
-    const double aspect = static_cast<double>(width) / height * 0.75 * aspectFactors[state.aspectIndex % aspectCount];
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(state.fieldOfView, aspect, 1.0, 350.0);
-    glMatrixMode(GL_MODELVIEW);
 }

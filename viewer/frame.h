@@ -1,26 +1,49 @@
 // One frame of a viewer: camera, distance culling, light 0, grid and axes or the sky
 // box, the model, and the text overlay; and the projection for a window size.
 // Toolkit-free: each front-end supplies its text primitive, its buffer swap and the
-// positions of the overlay lines.
+// positions of the overlay lines, which are formatted apart from their drawing.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "viewer_state.h"
 
+// Where the overlay lines stand and which of them a front-end shows.
+struct OverlayLayout {
+    int lineX = 10;
+    // Baselines of the five lines (frame rate, statistics, position, rotation,
+    // environment hour), counted down from the window's top edge.
+    std::array<int, 5> lineDrops = {20, 40, 60, 70, 80};
+    bool envTimeLine = true;  // line 5 in textured mode
+};
+
+// One overlay line: its text, its baseline origin (y counted from the bottom edge)
+// and its colour.
+struct OverlayLine {
+    std::string text;
+    int x = 0, y = 0;
+    std::array<std::uint8_t, 3> colour{};
+};
+
+// The overlay of the current state: the frame-rate line in cyan, then, when the sky
+// is off and a model is loaded, the statistics, position and rotation lines and (in
+// textured mode, if the layout has it) the hour line, in white.
+std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout& layout);
+
 // Draws one line of text with its baseline origin at window position (x, y), y counted
-// from the bottom edge.
+// from the bottom edge, in the current GL colour.
 using TextDrawer = std::function<void(const std::string& text, int x, int y)>;
 
+// What a front-end's frame differs in.
 struct FrameStyle {
-    TextDrawer drawText;  // none: no overlay text is drawn
-    int lineX = 10;
-    // Baselines of the five overlay lines, counted down from the window's top edge.
-    std::array<int, 5> lineDrops = {20, 40, 60, 70, 80};
+    // Draws the overlay lines in GL; none: drawFrame neither takes the end time nor
+    // draws any overlay (the front-end does both itself).
+    TextDrawer drawText;
+    OverlayLayout overlay;
     bool finishBeforeTiming = true;  // wait for the GL before the end time is taken
-    bool envTimeLine = true;         // line 5 in textured mode
     std::function<void()> swapBuffers;
 };
 
@@ -54,6 +77,15 @@ EnvironmentLight environmentLight(float envHour, bool skyMode, std::uint8_t back
 
 // Direction towards the sun (w = 0) at the environment hour.
 std::array<float, 4> sunPosition(float envHour);
+
+// Steps 2 to 5 of every frame: the camera moved by the pending movement (which is
+// consumed), the meshes near enough to draw marked, light 0 set for the light mode,
+// and the grid and axes drawn when the sky is off. Needs the model loaded.
+void prepareFrame(Viewer& viewer);
+
+// The perspective projection for a window of width x height pixels (neither 0), from
+// the near plane 1 out to `farPlane`; the modelview matrix is current afterwards.
+void setProjection(const ViewerState& state, int width, int height, double farPlane);
 
 // The whole frame; needs the GL context current and the model loaded.
 void drawFrame(Viewer& viewer, const FrameStyle& style);

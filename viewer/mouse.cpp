@@ -1,5 +1,4 @@
-// Mouse drags: the left button turns the view, the right one moves and strafes, the
-// middle one moves forward and back.
+// Mouse drags: each button's action from the front-end's drag map.
 #include "commands.h"
 
 namespace {
@@ -15,23 +14,28 @@ bool pressButton(ViewerState& state, MouseButton button, int x, int y) {
 
 void releaseButton(ViewerState& state, MouseButton button) { dragOf(state, button).active = false; }
 
-bool dragTo(ViewerState& state, int x, int y) {
+bool dragTo(ViewerState& state, int x, int y, const DragMap& map) {
     for (const MouseButton button : {MouseButton::left, MouseButton::right, MouseButton::middle}) {
         Drag& drag = dragOf(state, button);
         if (!drag.active) continue;
         const auto dx = static_cast<float>(drag.anchorX - x);
         const auto dy = static_cast<float>(drag.anchorY - y);
-        switch (button) {
-        case MouseButton::left:
-            state.cameraRot.yaw += dx / 10;
-            state.cameraRot.pitch -= dy / 10;
+        const DragAction action = button == MouseButton::left    ? map.left
+                                  : button == MouseButton::right ? map.right
+                                                                 : map.middle;
+        switch (action) {
+        case DragAction::turn:
+            state.cameraRot.yaw += dx / map.turnDivisor;
+            state.cameraRot.pitch -= dy / map.turnDivisor;
             break;
-        case MouseButton::right:
+        case DragAction::moveAndStrafe:
             state.moveDelta.z += dy / 50;
             state.moveDelta.x -= dx / 50;
             break;
-        case MouseButton::middle:
+        case DragAction::moveForward:
             state.moveDelta.z -= dy / 50;
+            break;
+        case DragAction::nothing:
             break;
         }
         drag.anchorX = x;

@@ -1,11 +1,11 @@
 // The key maps of the GLUT viewer: character keys and special keys to commands.
 #pragma once
 
-#include "commands.h"
+#include "key_map.h"
 
-// A character as GLUT delivers it; every code not in the map gives Command::none.
-Command glutKeyCommand(unsigned char key);
+// Characters as GLUT delivers them (lower-case letters only).
+extern const KeyMap glutKeys;
 
-// A GLUT special key (function, arrow and paging keys); modifier keys, which freeglut
-// also delivers as special keys, and every other code give Command::none.
-Command glutSpecialKeyCommand(int key);
+// GLUT special keys (function, arrow and paging keys); modifier keys, which freeglut
+// also delivers as special keys, are not listed.
+extern const KeyMap glutSpecialKeys;

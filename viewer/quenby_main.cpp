@@ -2,12 +2,9 @@
 // viewer library, shared with the other front-ends.
 #include <GL/freeglut.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-
 #include "commands.h"
 #include "frame.h"
+#include "load_options.h"
 #include "message_box.h"
 #include "quenby_keys.h"
 #include "start_up.h"
@@ -54,8 +51,8 @@ void run(Command command) {
     }
 }
 
-void onKey(unsigned char key, int, int) { run(glutKeyCommand(key)); }
-void onSpecialKey(int key, int, int) { run(glutSpecialKeyCommand(key)); }
+void onKey(unsigned char key, int, int) { run(lookUpKey(glutKeys, key)); }
+void onSpecialKey(int key, int, int) { run(lookUpKey(glutSpecialKeys, key)); }
 
 void onMouse(int button, int buttonState, int x, int y) {
     MouseButton which;
@@ -79,32 +76,23 @@ void onMotion(int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 1;
-    const std::string modelPath = argv[1];
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-    glutInitWindowSize(viewer.state.windowWidth, viewer.state.windowHeight);
-    glutCreateWindow(windowTitle(modelPath).c_str());
-
-    initGlState();
-    initImageLibrary();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    viewer.state.frameStart = viewer.state.frameEnd = {};
-
-    viewer.basePaths = loadConfig();
-    LoadResult loaded = loadModel(modelPath, viewerLoadOptions(viewer.basePaths));
-    if (!loaded.model) {
-        std::fprintf(stderr, "quenby: %s\n", loaded.error.c_str());
+    StartUp startUp;
+    startUp.programName = "quenby";
+    startUp.steps = {StartStep::seedRandom,     StartStep::openWindow, StartStep::startImageLibrary,
+                     StartStep::setUpGl,        StartStep::readConfig, StartStep::loadModel,
+                     StartStep::setStartValues};
+    startUp.openWindow = [&argc, argv](const std::string& title) {
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+        glutInitWindowSize(viewer.state.windowWidth, viewer.state.windowHeight);
+        glutCreateWindow(title.c_str());
+        return true;
+    };
+    startUp.loadOptions = textureObjectLoadOptions;
+    startUp.loadFailed = [](const std::string&, const std::string&) {
         showMessageBox("r_gl::Plexar [1.0.5@.201207xx]", "QUENBY: model is bad");
-        shutDownImageLibrary();
-        return 1;
-    }
-    viewer.model = std::move(loaded.model);
-    viewer.model->name = modelPath;
-    setStartValues(viewer.state);
+    };
+    if (const auto status = startViewer(viewer, startUp, argc, argv)) return *status;
 
     glutDisplayFunc(display);
     glutReshapeFunc(onReshape);

@@ -2,12 +2,17 @@
 #include "start_up.h"
 
 #include <GL/gl.h>
-#include <utility>
 
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "load_options.h"
 #include "message_box.h"
 
-BasePaths loadConfig(bool warnWhenMissing, const std::string& path) {
-    if (auto paths = readConfigFile(path)) return std::move(*paths);
+BasePaths loadConfig(bool warnWhenMissing, const std::string& path, std::size_t blockSize) {
+    if (auto paths = readConfigFile(path, blockSize)) return std::move(*paths);
     if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
     return {defaultBasePath};
 }
@@ -45,4 +50,52 @@ void setStartValues(ViewerState& state) {
     state.envHour = 0;
     state.moveDelta = {};
     state.cameraRot = {};
+}
+
+std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc, char** argv) {
+    if (argc < 2) {
+        for (const std::string& line : startUp.usage) std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    const std::string modelPath = argv[1];
+    viewer.model.reset();
+    for (const StartStep step : startUp.steps) {
+        switch (step) {
+        case StartStep::seedRandom:
+            std::srand(static_cast<unsigned>(std::time(nullptr)));
+            break;
+        case StartStep::readConfig:
+            viewer.basePaths = loadConfig(startUp.warnMissingConfig, configFileName, startUp.configBytes);
+            break;
+        case StartStep::setStartValues:
+            setStartValues(viewer.state);
+            break;
+        case StartStep::openWindow:
+            if (startUp.openWindow && !startUp.openWindow(windowTitle(modelPath))) return 1;
+            break;
+        case StartStep::setUpGl:
+            initGlState();
+            if (startUp.setUpGl) startUp.setUpGl(viewer);
+            break;
+        case StartStep::startImageLibrary:
+            initImageLibrary();
+            break;
+        case StartStep::loadModel: {
+            const LoadOptions options = startUp.loadOptions ? startUp.loadOptions(viewer.basePaths) : LoadOptions{};
+            LoadResult loaded = loadModel(modelPath, options);
+            if (!loaded.model) {
+                std::fprintf(stderr, "%s: %s\n", startUp.programName.c_str(), loaded.error.c_str());
+                if (startUp.loadFailed) startUp.loadFailed(modelPath, loaded.error);
+                shutDownImageLibrary();
+                return 1;
+            }
+            viewer.model = std::move(loaded.model);
+            viewer.model->name = modelPath;
+            viewer.skyMaterials = appendedSkyMaterials(options);
+            break;
+        }
+        }
+    }
+    return std::nullopt;
 }

@@ -65,4 +65,5 @@ struct Viewer {
     ViewerState state;
     std::optional<Model> model;
     BasePaths basePaths;
+    std::uint32_t skyMaterials = 0;  // appended by the load at the end of the materials
 };

@@ -1,8 +1,10 @@
 // The converter run as a process: arguments, console lines, files and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "ogf_fixtures.h"
 #include "run_process.h"
@@ -129,7 +131,12 @@ TEST_F(Morvane, BadModelSaysWhyOnStandardError) {
          {"missing.ogf", "No such file or directory"}},
         {{"1", "broken.ogf"}, "MORVANE: model broken.ogf is bad.\n", {"chunk 3 at offset 79", "vertex count 1000"}},
         {{"3", "model.ogf.txt"}, "MORVANE: model model.ogf.txt is bad.\n", {"model.ogf.txt"}},
+        // Only regular files are read, and none larger than any model.
+        {{"1", "/dev/zero"}, "MORVANE: model /dev/zero is bad.\n", {"'/dev/zero': not a regular file"}},
+        {{"1", "."}, "MORVANE: model . is bad.\n", {"'.': not a regular file"}},
+        {{"1", "huge.ogf"}, "MORVANE: model huge.ogf is bad.\n", {"536870913 bytes, more than the 512 MiB"}},
     };
+    fs::resize_file(fs::path(ogf::oneMeshV4().save(dir / "huge.ogf")), (std::uintmax_t{512} << 20) + 1);
     for (const Case& c : cases) {
         const ProcessResult r = run(c.args);
         EXPECT_EQ(r.exitCode, 1) << c.args[1];
@@ -268,6 +275,72 @@ TEST_F(Morvane, UnwritableDestinationFails) {
             EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
         }
     }
+}
+
+// Running out of memory while loading is a bad model like any other, not an abort.
+TEST_F(Morvane, OutOfMemoryIsABadModel) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    fs::resize_file(fs::path(ogf::oneMeshV4().save(dir / "large.ogf")), std::uintmax_t{400} << 20);
+    const ProcessResult r = runProcess(
+        "sh", {"-c", "ulimit -v 200000 && exec '" MORVANE_PATH "' 1 large.ogf"}, dir.path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "MORVANE: model large.ogf is bad.\n");
+    EXPECT_NE(r.err.find("out of memory"), std::string::npos) << r.err;
+}
+
+// A failed conversion leaves what was at the destination as it was, and no stray file.
+// Here a file size limit (1 KiB) stops every writer part way.
+TEST_F(Morvane, FailedWriteKeepsTheDestination) {
+    Mesh mesh;
+    for (int k = 0; k < 3000; ++k) {
+        mesh.vertices.push_back({float(k), 0, 0, 0, 0});
+        mesh.normals.push_back({0, 0, 1});
+        mesh.indices.push_back(static_cast<Index>(k));
+    }
+    Model big;
+    big.meshes = {mesh, mesh};
+    big.materials.push_back({});
+    std::string error;
+    ASSERT_TRUE(writeOgf(dir / "big.ogf", big, error)) << error;
+    for (const char* format : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+        SCOPED_TRACE(format);
+        { std::ofstream(dir / "keep.out") << "what was there"; }
+        const ProcessResult r = runProcess(
+            "sh", {"-c", std::string("ulimit -f 1 && exec '" MORVANE_PATH "' ") + format + " big.ogf keep.out"},
+            dir.path().string());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out.find("OK"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("cannot write 'keep.out': File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir / "keep.out"), "what was there");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"big.ogf", "keep.out", "model.ogf"}));
+    }
+}
+
+// A new file gets the mode that a plain create gives under the umask; a replaced file
+// keeps its mode; a link stays a link and its target gets the new contents.
+TEST_F(Morvane, ReplacedFileKeepsModeAndLinks) {
+    const auto mode = [&](const char* name) { return fs::status(dir / name).permissions() & fs::perms::all; };
+    const auto converted = [&](const char* destination) {
+        return runProcess("sh", {"-c", std::string("umask 027 && exec '" MORVANE_PATH "' 7 model.ogf ") + destination},
+                          dir.path().string());
+    };
+    ASSERT_EQ(converted("new.stl").exitCode, 0);
+    EXPECT_EQ(mode("new.stl"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    { std::ofstream(dir / "old.stl") << "old"; }
+    fs::permissions(dir / "old.stl", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::create_symlink("old.stl", dir / "link.stl");
+    for (const char* destination : {"old.stl", "link.stl"}) {
+        ASSERT_EQ(converted(destination).exitCode, 0) << destination;
+        EXPECT_EQ(mode("old.stl"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        EXPECT_EQ(readFile(dir / "old.stl"), readFile(dir / "new.stl"));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.stl"));
 }
 
 }  // namespace

@@ -12,25 +12,22 @@
 
 namespace {
 
-std::string printfFixed(double value, int precision) {
+std::string printfFixed(double value) {
     char text[512];
-    std::snprintf(text, sizeof text, "%.*f", precision, value);
+    std::snprintf(text, sizeof text, "%f", value);
     return text;
 }
 
 // Writes every value with OutputFile::fixed and compares the file with what
 // snprintf gives, value by value.
-void expectSameAsPrintf(const std::vector<double>& values, int precision) {
+void expectSameAsPrintf(const std::vector<double>& values) {
     TempDir dir;
     const std::string path = dir / "fixed.txt";
     OutputFile out;
     std::string error;
     ASSERT_TRUE(out.open(path, error)) << error;
     for (double v : values) {
-        if (precision == 6)
-            out.fixed(v);
-        else
-            out.fixed(v, precision);
+        out.fixed(v);
         out.put('\n');
     }
     ASSERT_TRUE(out.close(error)) << error;
@@ -39,7 +36,7 @@ void expectSameAsPrintf(const std::vector<double>& values, int precision) {
     for (double v : values) {
         const std::size_t end = text.find('\n', at);
         ASSERT_NE(end, std::string::npos);
-        EXPECT_EQ(text.substr(at, end - at), printfFixed(v, precision))
+        EXPECT_EQ(text.substr(at, end - at), printfFixed(v))
             << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(v);
         at = end + 1;
     }
@@ -61,8 +58,7 @@ TEST(OutputFile, FixedMatchesPrintfOnAwkwardValues) {
         std::numeric_limits<double>::denorm_min(), double(std::numeric_limits<float>::denorm_min()),
         // Not numbers.
         inf, -inf, nan, -nan};
-    expectSameAsPrintf(values, 6);
-    expectSameAsPrintf(values, 4);
+    expectSameAsPrintf(values);
 }
 
 // Floats (what the writers print) and doubles from random bit patterns.
@@ -74,7 +70,7 @@ TEST(OutputFile, FixedMatchesPrintfOnRandomBitPatterns) {
     // Floats of an ordinary size, where the six decimals matter most.
     std::uniform_real_distribution<float> ordinary(-1000.0f, 1000.0f);
     for (int i = 0; i < 20000; ++i) values.push_back(double(ordinary(random)));
-    expectSameAsPrintf(values, 6);
+    expectSameAsPrintf(values);
 }
 
 TEST(OutputFile, IntegersAndPadding) {
@@ -111,7 +107,7 @@ TEST(OutputFile, LongOutputKeepsEveryByte) {
         out.put(block);
         out.fixed(i * 0.5);
         out.u32(0x0A0D0A0Du);
-        expected += block + printfFixed(i * 0.5, 6) + "\r\n\r\n";
+        expected += block + printfFixed(i * 0.5) + "\r\n\r\n";
     }
     out.put(std::string(3 << 20, 'y'));  // larger than the buffer
     expected += std::string(3 << 20, 'y');

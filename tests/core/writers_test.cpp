@@ -125,18 +125,18 @@ TEST(Writers, StlExactText) {
     TempDir dir;
     EXPECT_EQ(writeToText(writeStl, smallModel(), dir / "out.stl"),
               R"(solid Object0000
- facet normal 0.000000 1.000000 0.000000
+ facet normal 0.000000 0.000000 1.000000
   outer loop
-   vertex 0.000000 -0.000000 0.000000
-   vertex 1.500000 -0.000000 0.000000
-   vertex 1.500000 -2.000000 -0.500000
+   vertex 0.000000 0.000000 -0.000000
+   vertex 1.500000 -0.500000 -2.000000
+   vertex 1.500000 0.000000 -0.000000
   endloop
  endfacet
- facet normal 0.000000 1.000000 0.000000
+ facet normal 0.000000 0.000000 1.000000
   outer loop
-   vertex 0.000000 -0.000000 0.000000
-   vertex 1.500000 -2.000000 -0.500000
-   vertex 0.000000 -2.000000 -0.500000
+   vertex 0.000000 0.000000 -0.000000
+   vertex 0.000000 -0.500000 -2.000000
+   vertex 1.500000 -0.500000 -2.000000
   endloop
  endfacet
 endsolid Object0000
@@ -242,6 +242,33 @@ TEST(Writers, FailureNamesTheFileAndTheReason) {
             EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         }
+    }
+}
+
+// A material without a texture name gets no empty texture statement: the formats that
+// can leave it out do, SMD (whose triangles must name a material) names it "untextured".
+TEST(Writers, UntexturedMaterialsWriteNoEmptyName) {
+    Model model = smallModel();
+    model.materials[1].textureName.clear();
+    model.meshes[0].indices = {0, 1, 0};  // a triangle on the untextured material
+    const struct {
+        Writer writer;
+        const char* extension;
+        std::vector<std::string> absent;
+        std::string once;  // the textured material's statement
+    } cases[] = {
+        {writeObj, "obj", {"map_Ka \n", "map_Kd \n"}, " map_Kd tex\\wood\n"},
+        {writeAse, "ase", {"*BITMAP \"\""}, "*MAP_DIFFUSE {\n"},
+        {writeSmd, "smd", {"\n\n"}, "triangles\nuntextured\n"},
+        {writeDae, "dae", {"<init_from></init_from>"}, "<image "},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string text = writeToText(c.writer, model, dir / (std::string("out.") + c.extension));
+        for (const std::string& absent : c.absent) EXPECT_EQ(text.find(absent), std::string::npos) << c.extension;
+        const std::size_t first = text.find(c.once);
+        EXPECT_NE(first, std::string::npos) << c.extension;
+        EXPECT_EQ(text.find(c.once, first + 1), std::string::npos) << c.extension;
     }
 }
 

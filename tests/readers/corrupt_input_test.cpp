@@ -19,7 +19,8 @@ std::vector<Input> inputs() {
     return {
         {"editor object", fixtures::editorObjectFixture()},
         {"editor object, first map layout, layout 0x0905",
-         fixtures::editorObject({{fixtures::EditorMeshContent{.firstMapLayout = true}}, 0x0905}).bytes},
+         fixtures::editorObject({.meshes = {fixtures::EditorMeshContent{.firstMapLayout = true}}, .surfaceListId = 0x0905})
+             .bytes},
         {"m2033", fixtures::m2033Fixture()},
         {"m2033 with header", fixtures::m2033(withHeader).bytes},
         {"orion", fixtures::orionFixture()},

@@ -145,6 +145,15 @@ TEST(EditorObject, MeshListWithoutSurfaceListStopsAtTheEnd) {
     EXPECT_EQ(m.materials[0].shaderName, "default");
 }
 
+// Meshes are read only inside the mesh list: a later main-chunk child whose id is the
+// next mesh number is not a mesh.
+TEST(EditorObject, ChunkAfterTheMeshListIsNoMeshWhateverItsId) {
+    EditorObjectContent content;
+    content.numberedAfterMeshList.push_back(EditorMeshContent{});
+    const Model m = load(fixtures::editorObject(content).bytes);
+    EXPECT_EQ(m.meshes.size(), 1u);
+}
+
 TEST(EditorObject, BrokenFilesFailWithAReason) {
     struct Case {
         const char* name;

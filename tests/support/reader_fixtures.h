@@ -64,6 +64,8 @@ struct EditorObjectContent {
     std::vector<EditorMeshContent> meshes = {EditorMeshContent{}};
     std::uint32_t surfaceListId = 0x0907;
     std::vector<SurfaceContent> surfaces = {SurfaceContent{}};
+    // Main-chunk children after the mesh list whose ids go on with the mesh numbers.
+    std::vector<EditorMeshContent> numberedAfterMeshList = {};
 };
 
 inline void writeEditorMesh(ChunkWriter& w, const EditorMeshContent& m, Fixture& f, const std::string& prefix) {
@@ -141,6 +143,11 @@ inline Fixture editorObject(const EditorObjectContent& content = {}) {
         w.end();
     }
     w.end();
+    for (std::size_t k = 0; k < content.numberedAfterMeshList.size(); ++k) {
+        w.begin(static_cast<std::uint32_t>(content.meshes.size() + k));
+        writeEditorMesh(w, content.numberedAfterMeshList[k], f, "after" + std::to_string(k) + ".");
+        w.end();
+    }
     w.begin(content.surfaceListId);
     f.at["surfaces"] = w.size();
     w.u32(static_cast<std::uint32_t>(content.surfaces.size()));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "draw_immediate.h"
 #include "draw_model.h"
 #include "draw_model_reference.h"
 #include "osmesa_context.h"
@@ -267,12 +268,22 @@ Model randomScene(const std::array<GLuint, 3>& textures) {
     return model;
 }
 
+// The RGBA texels of the random scene's three textures.
+const std::array<std::array<std::uint8_t, 16>, 3> sceneTexels = {{
+    {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 200},
+    {90, 30, 200, 30, 10, 220, 50, 255, 250, 250, 0, 100, 0, 0, 0, 0},
+    {30, 160, 90, 170, 30, 160, 90, 170, 30, 160, 90, 170, 30, 160, 90, 170},
+}};
+
+std::size_t firstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
 TEST_F(DrawTest, IndexedDrawGivesThePictureOfPerIndexSubmission) {
-    const std::array<GLuint, 3> textures = {
-        texture2x2({255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 200}),
-        texture2x2({90, 30, 200, 30, 10, 220, 50, 255, 250, 250, 0, 100, 0, 0, 0, 0}),
-        solidTexture({30, 160, 90}, 170),
-    };
+    const std::array<GLuint, 3> textures = {texture2x2(sceneTexels[0]), texture2x2(sceneTexels[1]),
+                                            texture2x2(sceneTexels[2])};
     const Model model = randomScene(textures);
     int differentPictures = 0;
     std::vector<std::uint8_t> previous;
@@ -287,10 +298,8 @@ TEST_F(DrawTest, IndexedDrawGivesThePictureOfPerIndexSubmission) {
             clear();
             drawModel(model, renderMode, lightMode);
             const std::vector<std::uint8_t> indexed = context_.pixels();
-            std::size_t firstDifference = 0;
-            while (firstDifference < indexed.size() && indexed[firstDifference] == reference[firstDifference])
-                ++firstDifference;
-            EXPECT_EQ(firstDifference, indexed.size()) << "pixel " << firstDifference / 4 << " differs";
+            const std::size_t differs = firstDifference(indexed, reference);
+            EXPECT_EQ(differs, indexed.size()) << "pixel " << differs / 4 << " differs";
             differentPictures += indexed != previous;
             previous = indexed;
             expectStateRestored();
@@ -300,3 +309,42 @@ TEST_F(DrawTest, IndexedDrawGivesThePictureOfPerIndexSubmission) {
 }
 
 }  // namespace
+
+// Immediate mode on the one default texture (texture identities 1 to 3, the images
+// kept in memory) against client arrays and texture objects, in every mode.
+TEST_F(DrawTest, ImmediateModeGivesThePictureOfArrayDrawing) {
+    const std::array<GLuint, 3> objects = {texture2x2(sceneTexels[0]), texture2x2(sceneTexels[1]),
+                                           texture2x2(sceneTexels[2])};
+    const Model arrays = randomScene(objects);
+    const Model immediate = randomScene({1, 2, 3});
+    DefaultTexture texture;
+    for (std::uint32_t identity = 1; identity <= 3; ++identity) {
+        const auto& texels = sceneTexels[identity - 1];
+        texture.cache.images[identity] = {2, 2, 4, GL_RGBA, {texels.begin(), texels.end()}};
+    }
+    for (int renderMode : {0, 1, 2}) {
+        for (int lightMode : {0, 1}) {
+            SCOPED_TRACE("render mode " + std::to_string(renderMode) + ", light mode " + std::to_string(lightMode));
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, lightMode ? GL_MODULATE : GL_REPLACE);
+            enterMode(renderMode);
+            clear();
+            drawModel(arrays, renderMode, lightMode);
+            const std::vector<std::uint8_t> reference = context_.pixels();
+
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            clear();
+            drawModelImmediate(immediate, renderMode, lightMode, texture);
+            const std::vector<std::uint8_t> picture = context_.pixels();
+            glEnableClientState(GL_VERTEX_ARRAY);
+
+            const std::size_t differs = firstDifference(picture, reference);
+            EXPECT_EQ(differs, picture.size()) << "pixel " << differs / 4 << " differs";
+            expectStateRestored();
+        }
+    }
+    EXPECT_EQ(texture.fileReads, 0u);
+}

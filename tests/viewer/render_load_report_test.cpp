@@ -49,7 +49,7 @@ TEST_F(LoadReportTest, WritesEveryLineOfTheReport) {
     model.materials = {material("act\\hull", "models\\model", 0, 7), material("fx\\glass", "models\\window", 6, 0)};
     appendSky(model);
 
-    ASSERT_TRUE(writeLoadReport(model, {"gamedata\\textures\\", "mods\\"}, path_.string()));
+    ASSERT_TRUE(writeLoadReport(model, {"gamedata\\textures\\", "mods\\"}, 6, path_.string()));
     EXPECT_EQ(readText(path_),
               "-- init --\n"
               "model name 'ship.ogf'\n"
@@ -83,7 +83,8 @@ TEST_F(LoadReportTest, CountsOnlyTheFileMaterials) {
     const Case cases[] = {
         {0, true, "materials 0\n", "memory use         0 bytes", "memory use         0 bytes"},
         {10, true, "materials 10\n", "memory use   1966080 bytes", "memory use  41943040 bytes"},
-        {3, false, "materials 0\n", "memory use         0 bytes", "memory use         0 bytes"},  // no sky to leave out
+        // A load without the sky keeps its last materials in the report.
+        {3, false, "materials 3\n", "memory use    589824 bytes", "memory use  12582912 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -91,7 +92,7 @@ TEST_F(LoadReportTest, CountsOnlyTheFileMaterials) {
         model.type = modeltype::dds;
         model.materials.assign(c.fileMaterials, material("t", "default", 0, 0));
         if (c.sky) appendSky(model);
-        ASSERT_TRUE(writeLoadReport(model, {}, path_.string()));
+        ASSERT_TRUE(writeLoadReport(model, {}, c.sky ? 6 : 0, path_.string()));
         const std::string text = readText(path_);
         EXPECT_NE(text.find("model type 0x20534444\n"), std::string::npos);
         EXPECT_NE(text.find("base path to textures ''\n"), std::string::npos);
@@ -106,12 +107,12 @@ TEST_F(LoadReportTest, ReplacesAnEarlierReportAndFailsWhereItCannotWrite) {
     Model model;
     appendSky(model);
     { std::ofstream(path_, std::ios::binary) << std::string(5000, 'Q'); }
-    ASSERT_TRUE(writeLoadReport(model, {}, path_.string()));
+    ASSERT_TRUE(writeLoadReport(model, {}, 6, path_.string()));
     const std::string text = readText(path_);
     EXPECT_TRUE(text.starts_with("-- init --\n"));
     EXPECT_TRUE(text.ends_with("-- done --\n"));
     EXPECT_EQ(text.find('Q'), std::string::npos);
-    EXPECT_FALSE(writeLoadReport(model, {}, (fs::temp_directory_path() / "no_such_folder_lumeno" / "object.log").string()));
+    EXPECT_FALSE(writeLoadReport(model, {}, 6, (fs::temp_directory_path() / "no_such_folder_lumeno" / "object.log").string()));
 }
 
 }  // namespace

@@ -239,32 +239,6 @@ TEST(TextureSize, HalvesBothSidesUntilBothFit) {
     }
 }
 
-TEST_F(TextureTest, ViewerOptionsLoadTexturesUnderTheBasePaths) {
-    writeFile(dir_ / "found.tga", tgaPicture(24, false, false));
-    const LoadOptions options = viewerLoadOptions({base()});
-    EXPECT_TRUE(options.classifyMaterials);
-    EXPECT_TRUE(options.appendSky);
-    Material material;
-    material.textureName = "found";
-    EXPECT_NE(options.loadTexture(material, 0), 0u);
-    material.textureName = "absent";
-    EXPECT_EQ(options.loadTexture(material, 0), 0u);
-}
-
-#ifdef LUMENO_HAVE_3DS
-TEST_F(TextureTest, LoadsSample3dsWithItsTexture) {
-    const LoadResult result =
-        loadModel(LUMENO_SAMPLES_DIR "/3ds/cube_with_diffuse_texture.3DS", viewerLoadOptions({LUMENO_SAMPLES_DIR "/3ds/"}));
-    ASSERT_TRUE(result.model) << result.error;
-    const Model& model = *result.model;
-    ASSERT_GE(materialCount(model), 7u);  // the file's materials and six sky materials
-    EXPECT_EQ(model.materials[0].textureName, "TEST");
-    EXPECT_NE(model.materials[0].texture, 0u);
-    for (std::size_t i = model.materials.size() - 6; i < model.materials.size(); ++i)
-        EXPECT_EQ(model.materials[i].texture, 0u);  // no sky images there
-}
-#endif
-
 TEST_F(TextureTest, ReleasesEachTextureOnce) {
     Model model;
     model.materials.resize(3);

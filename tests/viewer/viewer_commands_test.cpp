@@ -354,4 +354,27 @@ TEST(MouseDrags, ButtonsTurnAndMoveTheView) {
     EXPECT_EQ(s.moveDelta.z, 0);
 }
 
+TEST(MouseDrags, ADragMapGivesEachButtonItsAction) {
+    // Left turns one degree per pixel, right acts without a change, middle moves and
+    // strafes.
+    constexpr DragMap map{DragAction::turn, DragAction::nothing, DragAction::moveAndStrafe, 1};
+    const struct {
+        MouseButton button;
+        float yaw, pitch, deltaX, deltaZ;
+    } cases[] = {
+        {MouseButton::left, -20, -10, 0, 0},
+        {MouseButton::right, 0, 0, 0, 0},
+        {MouseButton::middle, 0, 0, 0.4f, 0.2f},
+    };
+    for (const auto& c : cases) {
+        ViewerState s;
+        pressButton(s, c.button, 100, 100);
+        EXPECT_TRUE(dragTo(s, 120, 90, map));
+        EXPECT_FLOAT_EQ(s.cameraRot.yaw, c.yaw);
+        EXPECT_FLOAT_EQ(s.cameraRot.pitch, c.pitch);
+        EXPECT_FLOAT_EQ(s.moveDelta.x, c.deltaX);
+        EXPECT_FLOAT_EQ(s.moveDelta.z, c.deltaZ);
+    }
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST(GlutKeys, EveryMappedKeyAndSomeThatAreNot) {
         {'W', Command::none},             {'Q', Command::none},              {13, Command::none},
         {27, Command::none},              {'b', Command::none},              {'r', Command::none},
     };
-    for (const auto& [key, command] : keys) EXPECT_EQ(glutKeyCommand(key), command) << "key " << int{key};
+    for (const auto& [key, command] : keys) EXPECT_EQ(lookUpKey(glutKeys, key), command) << "key " << int{key};
 
     const std::pair<int, Command> special[] = {
         {GLUT_KEY_F1, Command::applySmoothQuality}, {GLUT_KEY_F2, Command::applyFastQuality},
@@ -88,7 +88,7 @@ TEST(GlutKeys, EveryMappedKeyAndSomeThatAreNot) {
         {GLUT_KEY_INSERT, Command::none},           {GLUT_KEY_SHIFT_L, Command::none},
         {GLUT_KEY_CTRL_R, Command::none},           {GLUT_KEY_ALT_L, Command::none},
     };
-    for (const auto& [key, command] : special) EXPECT_EQ(glutSpecialKeyCommand(key), command) << "key " << key;
+    for (const auto& [key, command] : special) EXPECT_EQ(lookUpKey(glutSpecialKeys, key), command) << "key " << key;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ protected:
     void frame() { drawFrame(viewer, FrameStyle{}); }
 
     void enterRenderMode(std::uint8_t mode) {
-        while (viewer.state.renderMode != mode) cycleRenderMode(viewer.state);
+        while (viewer.state.renderMode != mode) cycleRenderMode(viewer.state, textureObjectCommands);
     }
 
     Viewer viewer;

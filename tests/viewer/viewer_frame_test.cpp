@@ -152,6 +152,24 @@ TEST_F(Overlay, LinesTextPositionsAndColours) {
     EXPECT_EQ(projection[11], -1);  // the perspective is back
 }
 
+TEST_F(Overlay, LinesFollowTheFrontEndsLayoutWithoutDrawing) {
+    enterRenderMode(2);
+    OverlayLayout layout;
+    layout.lineX = 12;
+    layout.lineDrops = {24, 48, 72, 84, 96};
+    layout.envTimeLine = false;
+    const std::vector<OverlayLine> shown = overlayLines(viewer, layout);
+    ASSERT_EQ(shown.size(), 4u);  // no hour line in this layout, even when textured
+    const int drops[] = {24, 48, 72, 84};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].x, 12);
+        EXPECT_EQ(shown[i].y, height - drops[i]);
+    }
+    EXPECT_EQ(shown[3].text, "ROT: 000000.00 000000.00 000000.00");
+    layout.envTimeLine = true;
+    EXPECT_EQ(overlayLines(viewer, layout).back().y, height - 96);
+}
+
 class Culling : public Frame {
 protected:
     void SetUp() override {

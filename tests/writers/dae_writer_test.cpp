@@ -46,6 +46,8 @@ std::string written(const Model& model, const std::string& name = "out.dae") {
 }
 
 // One mesh of three vertices and two materials, the second with markup in its name.
+// Positions and normals go out as (x, -y, -z), texture coordinates as (u, 1 - v), the
+// triangle (0, 1, 2) as (0, 2, 1).
 TEST(DaeWriter, WritesTheWholeDocument) {
     const Mesh mesh = makeMesh({{1, 2, 3, 0.25f, 0.75f}, {-1, 0.5f, 0, 1, 0}, {0, -2, 1.5f, 0.5f, 1}}, {0, 1, 2}, 1,
                                {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}});
@@ -58,19 +60,19 @@ TEST(DaeWriter, WritesTheWholeDocument) {
         "<geometry id=\"mesh0-geometry\" name=\"mesh0-geometry\">\n<mesh>\n"
         "<source id=\"mesh0-positions\" name=\"position\">\n"
         "<float_array id=\"mesh0-positions-array\" count=\"9\">"
-        "1.000000 -2.000000 3.000000 -1.000000 -0.500000 0.000000 0.000000 2.000000 1.500000 </float_array>\n"
+        "1.000000 -2.000000 -3.000000 -1.000000 -0.500000 -0.000000 0.000000 2.000000 -1.500000 </float_array>\n"
         "<technique_common>\n<accessor source=\"#mesh0-positions-array\" count=\"3\" stride=\"3\">\n"
         "<param name=\"X\" type=\"float\"/>\n<param name=\"Y\" type=\"float\"/>\n<param name=\"Z\" type=\"float\"/>\n"
         "</accessor>\n</technique_common>\n</source>\n"
         "<source id=\"mesh0-normals\" name=\"normal\">\n"
         "<float_array id=\"mesh0-normals-array\" count=\"9\">"
-        "0.000000 -1.000000 0.000000 0.000000 -0.000000 1.000000 1.000000 -0.000000 0.000000 </float_array>\n"
+        "0.000000 -1.000000 -0.000000 0.000000 -0.000000 -1.000000 1.000000 -0.000000 -0.000000 </float_array>\n"
         "<technique_common>\n<accessor source=\"#mesh0-normals-array\" count=\"3\" stride=\"3\">\n"
         "<param name=\"X\" type=\"float\"/>\n<param name=\"Y\" type=\"float\"/>\n<param name=\"Z\" type=\"float\"/>\n"
         "</accessor>\n</technique_common>\n</source>\n"
         "<source id=\"mesh0-uv\" name=\"uv\">\n"
         "<float_array id=\"mesh0-uv-array\" count=\"6\">"
-        "0.250000 0.750000 1.000000 0.000000 0.500000 1.000000 </float_array>\n"
+        "0.250000 0.250000 1.000000 1.000000 0.500000 0.000000 </float_array>\n"
         "<technique_common>\n<accessor source=\"#mesh0-uv-array\" count=\"3\" stride=\"2\">\n"
         "<param name=\"S\" type=\"float\"/>\n<param name=\"T\" type=\"float\"/>\n"
         "</accessor>\n</technique_common>\n</source>\n"
@@ -79,7 +81,7 @@ TEST(DaeWriter, WritesTheWholeDocument) {
         "<input semantic=\"VERTEX\" source=\"#mesh0-vertices\" offset=\"0\"/>\n"
         "<input semantic=\"NORMAL\" source=\"#mesh0-normals\" offset=\"1\"/>\n"
         "<input semantic=\"TEXCOORD\" source=\"#mesh0-uv\" offset=\"2\" set=\"0\"/>\n"
-        "<p>0 0 0 1 1 1 2 2 2 </p>\n"
+        "<p>0 0 0 2 2 2 1 1 1 </p>\n"
         "</triangles>\n</mesh>\n</geometry>\n"
         "</library_geometries>\n"
         "<library_nodes>\n"
@@ -122,7 +124,7 @@ TEST(DaeWriter, WritesWholeTrianglesOnly) {
     EXPECT_NE(text.find("<triangles material=\"__default_\" count=\"0\">"), std::string::npos);
     EXPECT_NE(text.find("<p></p>"), std::string::npos);
     EXPECT_NE(text.find("<triangles material=\"__default_\" count=\"1\">"), std::string::npos);
-    EXPECT_NE(text.find("<p>3 3 3 2 2 2 1 1 1 </p>"), std::string::npos);
+    EXPECT_NE(text.find("<p>3 3 3 1 1 1 2 2 2 </p>"), std::string::npos);
 }
 
 TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotCarry) {

@@ -47,6 +47,9 @@ TEST(Morvane, RefusedModelFailsTheRun) {
     } cases[] = {
         {"8", saveOgf(makeModel({makeMesh(std::vector<Vertex>(65535), {})}, {makeMaterial("t")}), dir + "/big.ogf"),
          "65535 vertices, MS3D holds at most 65534"},
+        {"8", saveOgf(makeModel(std::vector<Mesh>(257, makeMesh(rampVertices(3), {0, 1, 2})), {makeMaterial("t")}),
+                      dir + "/many.ogf"),
+         "257 meshes, MS3D holds at most 256"},
         {"9", headerOnly.save(dir + "/empty.ogf"), "no meshes"},
     };
     for (const auto& c : cases) {

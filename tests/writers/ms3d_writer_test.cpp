@@ -63,7 +63,8 @@ TEST(Ms3dWriter, OneTriangleGivesTheFiveHundredFiftyByteFile) {
     EXPECT_EQ(le16(b, 548), 0u);
 }
 
-// Meshes of 4, 5 and 2 vertices, the last without triangles, and no materials.
+// Meshes of 4, 5 and 2 vertices, the last without triangles, and no materials: the
+// material numbers (0 and 200) name none and go out as -1.
 TEST(Ms3dWriter, NumbersVerticesAndTrianglesAcrossMeshes) {
     const Model model = makeModel({makeMesh(rampVertices(4), {0, 1, 2, 1, 2, 3}),
                                    makeMesh(rampVertices(5), {0, 3, 4}, 200), makeMesh(rampVertices(2), {}, 0)},
@@ -84,7 +85,7 @@ TEST(Ms3dWriter, NumbersVerticesAndTrianglesAcrossMeshes) {
     const struct {
         std::vector<std::uint16_t> triangles;
         std::uint8_t material;
-    } groups[] = {{{0, 1}, 0}, {{2}, 200}, {{}, 0}};
+    } groups[] = {{{0, 1}, 0xFF}, {{2}, 0xFF}, {{}, 0xFF}};
     for (const auto& g : groups) {
         at += 33;
         ASSERT_EQ(le16(b, at), g.triangles.size());
@@ -100,7 +101,9 @@ TEST(Ms3dWriter, NumbersVerticesAndTrianglesAcrossMeshes) {
     EXPECT_EQ(b.size(), at + 2 + 14);
 }
 
-// A model over the 16-bit limits is refused with a message, and no file is made.
+// A model over the limits of the fields is refused with a message, and no file is made:
+// 16-bit vertex and triangle counts, a one-byte group number per triangle and a signed
+// one-byte material number per group.
 TEST(Ms3dWriter, RefusesCountsBeyondItsFields) {
     const auto vertices = [](std::size_t n) { return makeModel({makeMesh(std::vector<Vertex>(n), {})}, {}); };
     const auto triangles = [](std::size_t n) {
@@ -115,8 +118,10 @@ TEST(Ms3dWriter, RefusesCountsBeyondItsFields) {
         {vertices(65535), false, "65535 vertices, MS3D holds at most 65534"},
         {triangles(65534), true, ""},
         {triangles(65535), false, "65535 triangles, MS3D holds at most 65534"},
-        {makeModel(std::vector<Mesh>(65536), {}), false, "65536 meshes, MS3D holds at most 65535"},
-        {makeModel({}, std::vector<Material>(65536)), false, "65536 materials, MS3D holds at most 65535"},
+        {makeModel(std::vector<Mesh>(256), {}), true, ""},
+        {makeModel(std::vector<Mesh>(257), {}), false, "257 meshes, MS3D holds at most 256"},
+        {makeModel({}, std::vector<Material>(128)), true, ""},
+        {makeModel({}, std::vector<Material>(129)), false, "129 materials, MS3D holds at most 128"},
     };
     const std::string dir = scratchDir();
     for (const auto& c : cases) {

@@ -1,0 +1,158 @@
+// The aux-style toolkit: installed functions, event dispatch and the one window.
+#include "aux_toolkit.h"
+
+#include <X11/keysym.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct AuxToolkit {
+    WindowPlacement placement{0, 0, 300, 300};
+    unsigned mode = 0;
+    std::unique_ptr<GlWindow> window;
+    AuxReshapeFunction reshape;
+    std::map<int, AuxKeyFunction> keys;
+    std::map<std::pair<int, int>, AuxMouseFunction> mouse;  // (button, event)
+    std::array<bool, 3> held{};  // left, right, middle
+};
+
+AuxToolkit& toolkit() {
+    static AuxToolkit instance;
+    return instance;
+}
+
+constexpr std::array<int, 3> buttons = {auxmouse::leftButton, auxmouse::rightButton, auxmouse::middleButton};
+
+// X numbers the buttons 1 left, 2 middle, 3 right; -1 for the others (wheel, ...).
+int buttonSlot(int xButton) {
+    switch (xButton) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+void callMouse(int slot, int event, int x, int y) {
+    const int button = buttons[static_cast<std::size_t>(slot)];
+    const auto found = toolkit().mouse.find({button, event});
+    if (found == toolkit().mouse.end() || !found->second) return;
+    AuxMouseRecord record;
+    record.event = event;
+    record.data[0] = x;
+    record.data[1] = y;
+    record.data[2] = button;
+    found->second(record);
+}
+
+}  // namespace
+
+void auxInitPosition(int x, int y, int width, int height) { toolkit().placement = {x, y, width, height}; }
+
+void auxInitDisplayMode(unsigned mode) { toolkit().mode = mode; }
+
+bool auxInitWindow(const std::string& title) {
+    AuxToolkit& t = toolkit();
+    VisualRequest visual;
+    visual.doubleBuffer = (t.mode & auxmode::doubleBuffer) != 0;
+    visual.depthBits = (t.mode & auxmode::depth) != 0 ? 16 : 0;
+    std::string error;
+    t.window = GlWindow::open(title, t.placement, visual, error);
+    if (!t.window) std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
+    return t.window != nullptr;
+}
+
+void auxReshapeFunc(AuxReshapeFunction function) { toolkit().reshape = std::move(function); }
+
+void auxKeyFunc(int key, AuxKeyFunction function) { toolkit().keys[key] = std::move(function); }
+
+void auxMouseFunc(int button, int event, AuxMouseFunction function) {
+    toolkit().mouse[{button, event}] = std::move(function);
+}
+
+int auxKeyCode(const WindowEvent& event) {
+    const XId k = event.keysym;
+    if ((k >= XK_a && k <= XK_z) || (k >= XK_A && k <= XK_Z) || (k >= XK_0 && k <= XK_9) || k == XK_space)
+        return static_cast<int>(k);
+    switch (k) {
+    case XK_Return:
+    case XK_KP_Enter:
+        return auxkey::enter;
+    case XK_Left:
+        return auxkey::left;
+    case XK_Up:
+        return auxkey::up;
+    case XK_Right:
+        return auxkey::right;
+    case XK_Down:
+        return auxkey::down;
+    default:
+        return 0;
+    }
+}
+
+bool auxDispatch(const WindowEvent& event, const std::function<void()>& display) {
+    AuxToolkit& t = toolkit();
+    switch (event.type) {
+    case WindowEventType::keyPress: {
+        const auto found = t.keys.find(auxKeyCode(event));
+        if (found != t.keys.end() && found->second) found->second();
+        break;
+    }
+    case WindowEventType::buttonPress:
+    case WindowEventType::buttonRelease: {
+        const int slot = buttonSlot(event.button);
+        if (slot < 0) break;
+        const bool press = event.type == WindowEventType::buttonPress;
+        t.held[static_cast<std::size_t>(slot)] = press;
+        callMouse(slot, press ? auxmouse::press : auxmouse::release, event.x, event.y);
+        break;
+    }
+    case WindowEventType::motion:
+        for (int slot = 0; slot < 3; ++slot)
+            if (t.held[static_cast<std::size_t>(slot)]) callMouse(slot, auxmouse::position, event.x, event.y);
+        break;
+    case WindowEventType::resize:
+        if (t.reshape) t.reshape(event.width, event.height);
+        break;
+    case WindowEventType::expose:
+        if (display) display();
+        break;
+    case WindowEventType::close:
+        return false;
+    case WindowEventType::keyRelease:
+        break;
+    }
+    return true;
+}
+
+void auxMainLoop(std::function<void()> display) {
+    AuxToolkit& t = toolkit();
+    if (!t.window) return;
+    while (auxDispatch(t.window->nextEvent(), display)) {
+    }
+    t.window.reset();
+    std::exit(0);
+}
+
+void auxSwapBuffers() {
+    if (toolkit().window) toolkit().window->swapBuffers();
+}
+
+void auxResetFunctions() {
+    AuxToolkit& t = toolkit();
+    t.reshape = nullptr;
+    t.keys.clear();
+    t.mouse.clear();
+    t.held = {};
+}

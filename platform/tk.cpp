@@ -1,0 +1,178 @@
+// The tk-style toolkit: its one window, its handlers and its loop, on GlWindow.
+#include "tk.h"
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Toolkit {
+    GLenum mode = tkRgb;
+    WindowPlacement placement;
+    std::unique_ptr<GlWindow> window;
+    std::string error;
+    TkKeyHandler keyDown = nullptr;
+    TkMouseHandler mouseDown = nullptr;
+    TkMouseHandler mouseUp = nullptr;
+    TkMouseHandler mouseMove = nullptr;
+    TkDisplayHandler display = nullptr;
+    TkSizeHandler reshape = nullptr;
+    TkSizeHandler expose = nullptr;
+};
+
+Toolkit& tk() {
+    static Toolkit toolkit;
+    return toolkit;
+}
+
+// The tk key code of a key press; -1 for keys that reach no handler.
+int keyCode(const WindowEvent& event) {
+    switch (event.keysym) {
+    case XK_Return:
+    case XK_KP_Enter:
+        return tkReturn;
+    case XK_Escape:
+        return tkEscape;
+    case XK_Left:
+        return tkLeft;
+    case XK_Up:
+        return tkUp;
+    case XK_Right:
+        return tkRight;
+    case XK_Down:
+        return tkDown;
+    default:
+        return event.text.empty() ? -1 : static_cast<unsigned char>(event.text[0]);
+    }
+}
+
+GLenum modifierMask(unsigned state) {
+    GLenum mask = 0;
+    if (state & ShiftMask) mask |= tkShift;
+    if (state & ControlMask) mask |= tkControl;
+    return mask;
+}
+
+// X numbers its buttons 1 left, 2 middle, 3 right; 0 for the wheel and the rest.
+GLenum buttonOf(int xButton) {
+    switch (xButton) {
+    case Button1: return tkLeftButton;
+    case Button2: return tkMiddleButton;
+    case Button3: return tkRightButton;
+    default: return 0;
+    }
+}
+
+GLenum buttonsHeld(unsigned state) {
+    GLenum buttons = 0;
+    if (state & Button1Mask) buttons |= tkLeftButton;
+    if (state & Button2Mask) buttons |= tkMiddleButton;
+    if (state & Button3Mask) buttons |= tkRightButton;
+    return buttons;
+}
+
+void redraw() {
+    if (tk().display) tk().display();
+}
+
+}  // namespace
+
+void tkInitDisplayMode(GLenum mode) { tk().mode = mode; }
+
+void tkInitPosition(int x, int y, int width, int height) { tk().placement = {x, y, width, height}; }
+
+GLenum tkInitWindow(const char* title) {
+    Toolkit& t = tk();
+    VisualRequest visual;
+    visual.rgba = (t.mode & tkIndex) == 0;
+    visual.doubleBuffer = (t.mode & tkDouble) != 0;
+    visual.depthBits = (t.mode & tkDepth) ? 1 : 0;
+    visual.alphaBits = (t.mode & tkAlpha) ? 1 : 0;
+    t.error.clear();
+    t.window = GlWindow::open(title ? title : "", t.placement, visual, t.error);
+    return t.window ? GL_TRUE : GL_FALSE;
+}
+
+const std::string& tkErrorText() { return tk().error; }
+
+void tkKeyDownFunc(TkKeyHandler handler) { tk().keyDown = handler; }
+void tkMouseDownFunc(TkMouseHandler handler) { tk().mouseDown = handler; }
+void tkMouseUpFunc(TkMouseHandler handler) { tk().mouseUp = handler; }
+void tkMouseMoveFunc(TkMouseHandler handler) { tk().mouseMove = handler; }
+void tkDisplayFunc(TkDisplayHandler handler) { tk().display = handler; }
+void tkReshapeFunc(TkSizeHandler handler) { tk().reshape = handler; }
+void tkExposeFunc(TkSizeHandler handler) { tk().expose = handler; }
+
+void tkDispatch(const WindowEvent& event) {
+    Toolkit& t = tk();
+    bool again = false;
+    switch (event.type) {
+    case WindowEventType::keyPress: {
+        const int key = keyCode(event);
+        if (key >= 0 && t.keyDown) again = t.keyDown(key, modifierMask(event.modifiers)) != GL_FALSE;
+        break;
+    }
+    case WindowEventType::buttonPress:
+    case WindowEventType::buttonRelease: {
+        const GLenum button = buttonOf(event.button);
+        const TkMouseHandler handler = event.type == WindowEventType::buttonPress ? t.mouseDown : t.mouseUp;
+        if (button != 0 && handler) again = handler(event.x, event.y, button) != GL_FALSE;
+        break;
+    }
+    case WindowEventType::motion:
+        if (t.mouseMove) again = t.mouseMove(event.x, event.y, buttonsHeld(event.modifiers)) != GL_FALSE;
+        break;
+    case WindowEventType::resize:
+        if (t.reshape) t.reshape(event.width, event.height);
+        again = true;
+        break;
+    case WindowEventType::expose:
+        if (t.expose) t.expose(event.width, event.height);
+        again = true;
+        break;
+    case WindowEventType::keyRelease:
+    case WindowEventType::close:
+        break;
+    }
+    if (again) redraw();
+}
+
+void tkExec() {
+    Toolkit& t = tk();
+    if (!t.window) return;
+    for (;;) {
+        const WindowEvent event = t.window->nextEvent();
+        if (event.type == WindowEventType::close) return;
+        tkDispatch(event);
+    }
+}
+
+GLenum tkCreateBitmapFont(GLuint listBase) {
+    Toolkit& t = tk();
+    if (!t.window || listBase == 0) return 0;
+    for (const char* name : {"8x13", "fixed"}) {
+        if (makeBitmapFont(*t.window, name, listBase).listBase != 0) return GL_TRUE;
+    }
+    return 0;
+}
+
+void tkDrawStr(GLuint listBase, const char* text) {
+    if (!text) return;
+    BitmapFont font;
+    font.listBase = listBase;
+    drawBitmapText(font, text);
+}
+
+void tkSwapBuffers() {
+    if (tk().window) tk().window->swapBuffers();
+}
+
+void tkCloseWindow() { tk().window.reset(); }
+
+void tkQuit() {
+    tkCloseWindow();
+    std::exit(0);
+}

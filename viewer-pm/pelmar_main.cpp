@@ -1,0 +1,3 @@
+#include "pelmar.h"
+
+int main(int argc, char** argv) { return pelmarMain(argc, argv); }
