@@ -138,7 +138,7 @@ void appendMaterial(std::string& json, const Material& material, std::uint32_t m
     // at 0.5 for the plain alpha-tested class and above zero otherwise. Meshes of
     // both kinds are drawn with culling off.
     const MaterialFlags f = material.flags;
-    const MaterialFlags blended = materialflag::blendA | materialflag::blendB;
+    const MaterialFlags blended = materialflag::alphaBlend | materialflag::unlitBlend;
     if (f & blended) {
         json += ",\"alphaMode\":\"BLEND\"";
     } else if (f & materialflag::alphaTest) {
