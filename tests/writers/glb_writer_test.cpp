@@ -1,12 +1,11 @@
-// The glTF binary writer in-process: orientation against the OBJ output, materials
-// from the render flags, the layout of meshes and indices, and refusals. The same
+// The glTF binary writer in-process: normals, materials from the render flags, the
+// layout of meshes and indices, and refusals. The same
 // files go through the Khronos validator when it is installed.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 #include "glb_reader.h"
 #include "gltf_tools.h"
@@ -15,58 +14,6 @@
 
 namespace {
 
-struct Corner {
-    float position[3], normal[3], uv[2];
-};
-
-// The triangles of an OBJ file as corners in file order, the texture coordinate
-// turned back to a downward v.
-std::vector<Corner> objCorners(const std::string& text) {
-    std::vector<std::array<float, 3>> v, vn;
-    std::vector<std::array<float, 2>> vt;
-    std::vector<Corner> corners;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        std::string tag;
-        in >> tag;
-        if (tag == "v" || tag == "vn") {
-            std::array<float, 3> p{};
-            in >> p[0] >> p[1] >> p[2];
-            (tag == "v" ? v : vn).push_back(p);
-        } else if (tag == "vt") {
-            std::array<float, 2> t{};
-            in >> t[0] >> t[1];
-            vt.push_back(t);
-        } else if (tag == "f") {
-            for (std::string corner; in >> corner;) {
-                const std::size_t k = std::stoul(corner) - 1;  // the same number for v, vt and vn
-                const float length = std::hypot(vn.at(k)[0], vn.at(k)[1], vn.at(k)[2]);
-                corners.push_back({{v.at(k)[0], v.at(k)[1], v.at(k)[2]},
-                                   {vn[k][0] / length, vn[k][1] / length, vn[k][2] / length},
-                                   {vt.at(k)[0], 1 - vt.at(k)[1]}});
-            }
-        }
-    }
-    return corners;
-}
-
-std::vector<Corner> glbCorners(const Glb& glb) {
-    std::vector<Corner> corners;
-    for (const auto& mesh : glb.json.at("meshes")) {
-        const auto& primitive = mesh.at("primitives").at(0);
-        const auto& attributes = primitive.at("attributes");
-        const auto positions = accessorValues<float>(glb, attributes.at("POSITION"));
-        const auto normals = accessorValues<float>(glb, attributes.at("NORMAL"));
-        const auto uvs = accessorValues<float>(glb, attributes.at("TEXCOORD_0"));
-        for (std::uint32_t i : accessorValues<std::uint32_t>(glb, primitive.at("indices")))
-            corners.push_back({{positions.at(3 * i), positions.at(3 * i + 1), positions.at(3 * i + 2)},
-                               {normals.at(3 * i), normals.at(3 * i + 1), normals.at(3 * i + 2)},
-                               {uvs.at(2 * i), uvs.at(2 * i + 1)}});
-    }
-    return corners;
-}
-
 Glb writtenGlb(const Model& model, std::span<const EmbeddedImage> images = {}, const std::string& name = "out.glb") {
     const std::string path = scratchDir() + "/" + name;
     std::string error;
@@ -74,32 +21,20 @@ Glb writtenGlb(const Model& model, std::span<const EmbeddedImage> images = {}, c
     return parseGlb(readBytes(path));
 }
 
-// The lopsided tetrahedron (0,0,0), (1,0,0), (0,2,0), (0,0,3) with its own texture
-// coordinate at each corner and normals from its faces; and a second mesh with a
-// normal that is not of unit length.
-Model tetrahedron() {
-    Mesh mesh = makeMesh({{0, 0, 0, 0.1f, 0.2f}, {1, 0, 0, 0.9f, 0.3f}, {0, 2, 0, 0.4f, 0.8f}, {0, 0, 3, 0.6f, 0.7f}},
-                         {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
-    computeFaceNormals(mesh);
-    Mesh scaledNormal = makeMesh(rampVertices(3), {0, 1, 2}, 0, {{0, 3, 4}, {2, 0, 0}, {0, 0, -0.5f}});
-    return makeModel({mesh, scaledNormal}, {makeMaterial("t")});
+// Normals of any length, written as (x, -y, -z) of unit length; a zero normal (from
+// a degenerate triangle) becomes +y. (Positions, winding and texture coordinates are
+// checked against the OBJ output through assimp with the other formats.)
+Model normalsModel() {
+    return makeModel({makeMesh(rampVertices(4), {0, 1, 2, 0, 2, 3}, 0, {{0, 3, 4}, {2, 0, 0}, {0, 0, -0.5f}, {0, 0, 0}})},
+                     {makeMaterial("t")});
 }
 
-TEST(GlbWriter, OrientationIsTheObjOutputs) {
-    const Model model = tetrahedron();
-    std::string error;
-    const std::string obj = scratchDir() + "/out.obj";
-    ASSERT_TRUE(writeObj(obj, model, error)) << error;
-    const std::vector<Corner> expected = objCorners(readText(obj));
-    const std::vector<Corner> actual = glbCorners(writtenGlb(model));
-    ASSERT_EQ(actual.size(), expected.size());
-    ASSERT_EQ(actual.size(), 15u);
-    for (std::size_t c = 0; c < actual.size(); ++c) {
-        SCOPED_TRACE(c);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[c].position[k], expected[c].position[k], 1e-6);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[c].normal[k], expected[c].normal[k], 1e-6);
-        for (int k = 0; k < 2; ++k) EXPECT_NEAR(actual[c].uv[k], expected[c].uv[k], 1e-6);
-    }
+TEST(GlbWriter, NormalsAreOfUnitLength) {
+    const Glb glb = writtenGlb(normalsModel());
+    const std::vector<float> expected = {0, -0.6f, -0.8f, 1, 0, 0, 0, 0, 1, 0, 1, 0};
+    const std::vector<float> normals = accessorValues<float>(glb, 1);
+    ASSERT_EQ(normals.size(), expected.size());
+    for (std::size_t i = 0; i < normals.size(); ++i) EXPECT_NEAR(normals[i], expected[i], 1e-7) << i;
 }
 
 // A real PNG of one pixel, for files that a validator will read.
@@ -244,7 +179,7 @@ TEST(GltfValidator, AcceptsTheWritersEdgeCases) {
         Model model;
         std::span<const EmbeddedImage> images;
     } cases[] = {
-        {"tetrahedron", tetrahedron(), {}},
+        {"normals", normalsModel(), {}},
         {"materials", materialModel(), images},
         {"layout", layoutModel(), {}},
         {"empty", makeModel({}, {}), {}},
