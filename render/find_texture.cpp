@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "find_texture.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.empty() ? "." : path.c_str(), &info) == 0;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -144,7 +141,7 @@ std::optional<BasePaths> readConfigFile(const std::string& path, std::size_t blo
     // A directory of that name opens but holds no configuration.
     struct stat info;
     const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    const std::unique_ptr<std::FILE, FileCloser> file(regular ? std::fopen(path.c_str(), "rb") : nullptr);
+    const UniqueFile file = regular ? openFile(path, "rb") : UniqueFile();
     if (!file) return std::nullopt;
     std::vector<std::uint8_t> block(blockSize);
     const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image_check.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ namespace {
 // passes the checks needs far less).
 constexpr std::uint64_t maxImageFileBytes = std::uint64_t{1} << 30;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool readImageFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    UniqueFile file = openFile(path, "rb");
     struct stat info;
     if (!file || ::fstat(::fileno(file.get()), &info) != 0) {
         why = std::strerror(errno);
