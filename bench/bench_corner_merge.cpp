@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../tests/support/reader_fixtures.h"
+#include "reader_fixtures.h"
 #include "model.h"
 
 namespace {

@@ -61,9 +61,9 @@ MaterialFlags classify(const Material& m) {
           s == "models\\model" || s == "model"))
         flags |= materialflag::alphaTest;
     if (contains(s, "trans") || contains(s, "wallmark") || contains(s, "window") || contains(s, "weapons"))
-        flags |= materialflag::blendA;
-    if (contains(s, "lightplanes") || contains(s, "water")) flags |= materialflag::blendB;
-    if (contains(s, "selflight") || contains(s, "pautina")) flags |= materialflag::blendA | materialflag::blendB;
+        flags |= materialflag::alphaBlend;
+    if (contains(s, "lightplanes") || contains(s, "water")) flags |= materialflag::unlitBlend;
+    if (contains(s, "selflight") || contains(s, "pautina")) flags |= materialflag::alphaBlend | materialflag::unlitBlend;
     if (contains(s, "light")) flags |= materialflag::light;
     if (contains(s, "selflightl")) flags = materialflag::alphaTest;
     return flags;

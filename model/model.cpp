@@ -1,11 +1,7 @@
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
-#include "byte_reader.h"
 #include "model.h"
-#include "readers.h"
+
+#include <cmath>
+#include <cstring>
 
 Vec3 faceNormal(Vec3 p0, Vec3 p1, Vec3 p2) {
     const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
@@ -34,40 +30,4 @@ void computeFaceNormals(Mesh& mesh) {
         mesh.normals[i1] = n;
         mesh.normals[i2] = n;
     }
-}
-
-std::uint32_t findOrAddMaterial(Model& model, std::string textureName, std::string shaderName) {
-    std::uint32_t index = 0;
-    while (index < model.materials.size() &&
-           !(model.materials[index].textureName == textureName && model.materials[index].shaderName == shaderName))
-        ++index;
-    if (index == model.materials.size()) {
-        Material material;
-        material.textureName = std::move(textureName);
-        material.shaderName = std::move(shaderName);
-        model.materials.push_back(std::move(material));
-    }
-    return index;
-}
-
-void failLoad(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    throw LoadFailure(text);
-}
-
-void ByteReader::fail(std::size_t wanted, const char* field) const {
-    failLoad("%s: at offset %zu, %s needs %zu bytes, only %zu left", what_.c_str(), fileOffset(), field, wanted,
-             remaining());
-}
-
-void ByteReader::needRecords(std::uint64_t count, std::uint64_t recordSize, const char* field) const {
-    if (recordSize != 0 && count > remaining() / recordSize)
-        failLoad("%s: at offset %zu, %s count %llu needs %llu bytes of %llu-byte records, only %zu left",
-                 what_.c_str(), fileOffset(), field, static_cast<unsigned long long>(count),
-                 static_cast<unsigned long long>(count * recordSize), static_cast<unsigned long long>(recordSize),
-                 remaining());
 }

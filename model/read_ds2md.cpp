@@ -34,11 +34,7 @@ void readRecord(ByteReader& r, Model& model) {
     r.skip(33);
 
     Mesh mesh;
-    const std::uint32_t indexCount = r.u32("index count");
-    r.needRecords(indexCount, 2, "index");
-    const auto indexBytes = r.bytes(std::size_t{indexCount} * 2, "indices");
-    mesh.indices.resize(indexCount);
-    if (indexCount > 0) std::memcpy(mesh.indices.data(), indexBytes.data(), indexBytes.size());
+    readIndexList(r, mesh);
 
     const std::uint16_t vertexCount = r.u16("vertex count");
     r.needRecords(vertexCount, 32, "vertex");

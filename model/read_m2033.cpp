@@ -25,11 +25,9 @@ public:
     void read(ModelType type) {
         // The header chunk and the mesh-list head, or the mesh-list head alone.
         std::size_t pos = type == modeltype::m2033Header ? 8 + headerChunkSize + 8 : 8;
-        for (;;) {
-            if (!fits(pos, 8)) return;
-            const std::uint32_t size = loadU32(file_.data() + pos + 4);
-            readChild(pos, size);
-            const std::size_t end = pos + 8 + size;
+        for (ChunkHead head; readChunkHead(file_, pos, head);) {
+            readChild(head);
+            const std::size_t end = head.dataPos + head.size;
             // A head with a size of 64 after a child is taken for another header chunk
             // with its mesh-list head and passed over.
             if (!fits(end, 8)) return;
@@ -40,13 +38,10 @@ public:
 private:
     bool fits(std::size_t pos, std::size_t n) const { return pos <= file_.size() && file_.size() - pos >= n; }
 
-    void readChild(std::size_t headPos, std::uint32_t size) {
+    void readChild(const ChunkHead& head) {
         char where[48];
-        std::snprintf(where, sizeof where, "child at offset %zu", headPos);
-        if (size > file_.size() - headPos - 8)
-            failLoad("%s: size %u runs past the end of the file (%zu bytes left)", where, size,
-                     file_.size() - headPos - 8);
-        ByteReader range(file_.subspan(headPos + 8, size), headPos + 8, where);
+        std::snprintf(where, sizeof where, "child at offset %zu", head.headPos);
+        ByteReader range(file_.subspan(head.dataPos, head.size), head.dataPos, where);
         forEachChunk(range, [&](std::uint32_t id, ByteReader& data) {
             switch (id) {
                 case chunk::texture: readTexture(data); break;
@@ -89,11 +84,7 @@ private:
     void readIndices(ByteReader& r) {
         Mesh* mesh = current();
         if (!mesh) return;
-        const std::uint32_t count = r.u32("index count");
-        r.needRecords(count, 2, "index");
-        const auto bytes = r.bytes(std::size_t{count} * 2, "indices");
-        mesh->indices.resize(count);
-        if (count > 0) std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());
+        readIndexList(r, *mesh);
     }
 
     std::span<const std::uint8_t> file_;

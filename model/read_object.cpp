@@ -70,8 +70,6 @@ struct EditorMesh {
 
 using Head = ChunkHead;
 
-Vec3 negateY(Vec3 v) { return Vec3{v.x, -v.y, v.z}; }
-
 void readBox(ByteReader& r, EditorMesh& mesh) {
     r.need(24, "box");
     const Vec3 boxMin = negateY(r.vec3());
@@ -155,11 +153,6 @@ void readVertexMaps(ByteReader& r, EditorMesh& mesh, bool secondLayout) {
     mesh.uvMapChunks.push_back(std::move(maps));
 }
 
-float distance(Vec3 a, Vec3 b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 class ObjectReader {
 public:
     ObjectReader(std::span<const std::uint8_t> file, Model& model) : file_(file), model_(model) {}
@@ -199,14 +192,10 @@ private:
     }
 
     void buildMeshes(const EditorMesh& editorMesh, const char* where) {
-        Vec3 sphereCenter{};
-        float sphereRadius = 0;
+        Sphere sphere;
         if (editorMesh.box) {
-            const auto [boxMin, boxMax] = *editorMesh.box;
-            sphereCenter = Vec3{(boxMin.x + boxMax.x) * 0.5f, (boxMin.y + boxMax.y) * 0.5f,
-                                (boxMin.z + boxMax.z) * 0.5f};
-            sphereRadius = 0.5f * distance(boxMin, boxMax);
-            if (model_.center.x == 0.0f) model_.center = sphereCenter;
+            sphere = sphereAroundBox(editorMesh.box->first, editorMesh.box->second);
+            if (model_.center.x == 0.0f) model_.center = sphere.center;
         }
         if (editorMesh.groups.empty()) return;
 
@@ -228,8 +217,8 @@ private:
                 mesh.boxMax = editorMesh.box->second;
             }
             if (g == 0) {
-                mesh.sphereCenter = sphereCenter;
-                mesh.sphereRadius = sphereRadius;
+                mesh.sphereCenter = sphere.center;
+                mesh.sphereRadius = sphere.radius;
             } else {
                 mesh.sphereCenter = model_.meshes.back().sphereCenter;
                 mesh.sphereRadius = model_.meshes.back().sphereRadius;

@@ -39,7 +39,7 @@ const VertexLayout* vertexLayout(std::uint32_t format, ModelType type) {
     }
 }
 
-enum class Role { header, texture, vertices, indices, windows, box, children, skip };
+enum class Role { header, texture, vertices, indices, windows, box, skip };
 
 Role roleOf(std::uint32_t id, ModelType type) {
     const bool v4 = type == modeltype::ogf4;
@@ -55,8 +55,6 @@ Role roleOf(std::uint32_t id, ModelType type) {
     }
 }
 
-Vec3 negateY(Vec3 v) { return Vec3{v.x, -v.y, v.z}; }
-Vec3 midpoint(Vec3 a, Vec3 b) { return Vec3{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
 
 class OgfReader {
 public:
@@ -94,7 +92,6 @@ private:
             case Role::indices: return readIndices(chunk);
             case Role::windows: return readWindows(chunk);
             case Role::box: return readBox(chunk);
-            case Role::children:
             case Role::skip: return;
         }
     }
@@ -112,7 +109,7 @@ private:
         pending_.boxMax = negateY(chunk.vec3("box maximum"));
         chunk.skip(12);  // sphere centre, recomputed from the box
         pending_.sphereRadius = chunk.f32("sphere radius");
-        pending_.sphereCenter = midpoint(pending_.boxMin, pending_.boxMax);
+        pending_.sphereCenter = sphereAroundBox(pending_.boxMin, pending_.boxMax).center;
         if (atFileStart) model_.center = pending_.sphereCenter;
     }
 
@@ -153,11 +150,7 @@ private:
     void readIndices(ByteReader& chunk) {
         Mesh* mesh = current();
         if (!mesh) return;
-        const std::uint32_t count = chunk.u32("index count");
-        chunk.needRecords(count, 2, "index");
-        mesh->indices.resize(count);
-        const auto bytes = chunk.bytes(std::size_t{count} * 2, "indices");
-        if (count != 0) std::memcpy(mesh->indices.data(), bytes.data(), bytes.size());  // data() may be null
+        readIndexList(chunk, *mesh);
     }
 
     void readWindows(ByteReader& chunk) {
@@ -185,9 +178,9 @@ private:
         if (!mesh) return;
         mesh->boxMin = boxMin;
         mesh->boxMax = boxMax;
-        mesh->sphereCenter = midpoint(boxMin, boxMax);
-        const float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
-        mesh->sphereRadius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+        const Sphere sphere = sphereAroundBox(boxMin, boxMax);
+        mesh->sphereCenter = sphere.center;
+        mesh->sphereRadius = sphere.radius;
         if (model_.center.x == 0.0f) model_.center = mesh->sphereCenter;
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_reader.h"
 #include "model.h"
 
 // X-Ray OGF; `type` is modeltype::ogf4 or modeltype::ogf3.
@@ -26,3 +27,19 @@ void readDdsQuad(std::span<const std::uint8_t> file, std::string_view fileName, 
 // Index of the material with exactly these texture and shader names; a new material
 // is appended when no earlier one has both.
 std::uint32_t findOrAddMaterial(Model& model, std::string textureName, std::string shaderName);
+
+// ---- Shared by the readers -----------------------------------------------------
+
+// A file's vector in the model's axes: y negated.
+inline Vec3 negateY(Vec3 v) { return Vec3{v.x, -v.y, v.z}; }
+
+// The sphere around a box: its centre and half its diagonal.
+struct Sphere {
+    Vec3 center;
+    float radius = 0;
+};
+Sphere sphereAroundBox(Vec3 boxMin, Vec3 boxMax);
+
+// An index list as the chunked formats store it: an unsigned 32-bit count, then that
+// many 16-bit indices. Replaces the mesh's indices.
+void readIndexList(ByteReader& r, Mesh& mesh);

@@ -10,39 +10,12 @@
 #include <string>
 
 #include "byte_reader.h"
+#include "chunk_writer.h"
 
 namespace {
 
 // lib3ds reads names into 64-byte fields, terminator included.
 constexpr std::size_t longestName = 63;
-
-// Writes 3DS chunks: a 16-bit id and a 32-bit size that counts the 6-byte head.
-class ChunkOut {
-public:
-    void begin(std::uint16_t id) {
-        open_.push_back(bytes_.size());
-        raw(&id, 2);
-        const std::uint32_t size = 0;
-        raw(&size, 4);
-    }
-    void end() {
-        const std::size_t start = open_.back();
-        open_.pop_back();
-        const auto size = static_cast<std::uint32_t>(bytes_.size() - start);
-        std::memcpy(bytes_.data() + start + 2, &size, 4);
-    }
-    void raw(const void* data, std::size_t n) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        bytes_.insert(bytes_.end(), p, p + n);
-    }
-    void raw(std::span<const std::uint8_t> data) { raw(data.data(), data.size()); }
-    void name(const std::string& text) { raw(text.c_str(), text.size() + 1); }
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::vector<std::size_t> open_;
-};
 
 struct Chunk {
     std::uint16_t id;
@@ -80,11 +53,10 @@ std::string checkedName(ByteReader& r, const char* field) {
 }
 
 // A counted array: a 16-bit count and `count` records of `recordSize` bytes.
-std::uint16_t copyArray(ByteReader& r, std::size_t recordSize, const char* field, ChunkOut& out) {
+std::uint16_t copyArray(ByteReader& r, std::size_t recordSize, const char* field, ChunkWriter& out) {
     const std::uint16_t count = r.u16(field);
     r.needRecords(count, recordSize, field);
-    out.raw(&count, 2);
-    out.raw(r.bytes(count * recordSize));
+    out.u16(count).append(r.bytes(count * recordSize));
     return count;
 }
 
@@ -120,7 +92,7 @@ private:
             Chunk chunk = nextChunk(r);
             if (chunk.id == LIB3DS_MAT_NAME) {
                 out_.begin(LIB3DS_MAT_NAME);
-                out_.name(checkedName(chunk.data, "material name"));
+                out_.cstr(checkedName(chunk.data, "material name"));
                 out_.end();
             } else if (chunk.id == LIB3DS_MAT_TEXMAP) {
                 out_.begin(LIB3DS_MAT_TEXMAP);
@@ -128,7 +100,7 @@ private:
                     Chunk map = nextChunk(chunk.data);
                     if (map.id != LIB3DS_MAT_MAPNAME) continue;
                     out_.begin(LIB3DS_MAT_MAPNAME);
-                    out_.name(checkedName(map.data, "texture map name"));
+                    out_.cstr(checkedName(map.data, "texture map name"));
                     out_.end();
                 }
                 out_.end();
@@ -139,7 +111,7 @@ private:
 
     void copyObject(ByteReader& r) {
         out_.begin(LIB3DS_NAMED_OBJECT);
-        out_.name(checkedName(r, "object name"));
+        out_.cstr(checkedName(r, "object name"));
         while (!r.atEnd()) {
             Chunk chunk = nextChunk(r);
             if (chunk.id == LIB3DS_N_TRI_OBJECT) copyTriangles(chunk.data);
@@ -169,7 +141,7 @@ private:
                     break;
                 case LIB3DS_MESH_MATRIX:
                     out_.begin(chunk.id);
-                    out_.raw(chunk.data.bytes(48, "matrix"));
+                    out_.append(chunk.data.bytes(48, "matrix"));
                     out_.end();
                     break;
                 case LIB3DS_FACE_ARRAY: cornersNeeded = copyFaces(chunk.data); break;
@@ -186,16 +158,16 @@ private:
         out_.begin(LIB3DS_FACE_ARRAY);
         const std::uint16_t faces = r.u16("face count");
         r.needRecords(faces, 8, "face");
-        out_.raw(&faces, 2);
+        out_.u16(faces);
         std::uint32_t cornersNeeded = 0;
         for (unsigned f = 0; f < faces; ++f) {
             for (int c = 0; c < 3; ++c) {
                 const std::uint16_t point = r.u16();
-                out_.raw(&point, 2);
+                out_.u16(point);
                 cornersNeeded = std::max<std::uint32_t>(cornersNeeded, point + 1u);
             }
             const std::uint16_t flags = r.u16();
-            out_.raw(&flags, 2);
+            out_.u16(flags);
         }
         // lib3ds reads the face array's children only when it has faces.
         while (faces > 0 && !r.atEnd()) {
@@ -208,21 +180,21 @@ private:
 
     void copyMaterialGroup(ByteReader& r, std::uint16_t faces) {
         out_.begin(LIB3DS_MSH_MAT_GROUP);
-        out_.name(checkedName(r, "material name"));
+        out_.cstr(checkedName(r, "material name"));
         const std::uint16_t count = r.u16("material face count");
         r.needRecords(count, 2, "material face");
-        out_.raw(&count, 2);
+        out_.u16(count);
         for (unsigned i = 0; i < count; ++i) {
             const std::uint16_t face = r.u16();
             if (face >= faces)
                 failLoad("%s: material group entry %u names face %u, but the array has %u", r.what().c_str(), i, face,
                          unsigned{faces});
-            out_.raw(&face, 2);
+            out_.u16(face);
         }
         out_.end();
     }
 
-    ChunkOut out_;
+    ChunkWriter out_{ChunkHeads::threeDs};
 };
 
 }  // namespace

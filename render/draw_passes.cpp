@@ -8,12 +8,12 @@ bool isBlendedPass(MaterialFlags flags, bool lit) {
 void applyMaterialState(MaterialFlags flags) {
     if (flags & materialflag::alphaTest) glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, flags == materialflag::alphaTest ? 0.5f : 0.0f);
-    const int blend = flags & (materialflag::blendA | materialflag::blendB);
+    const int blend = flags & (materialflag::alphaBlend | materialflag::unlitBlend);
     if (blend == 0) return;
-    if (blend == (materialflag::blendA | materialflag::blendB)) {
+    if (blend == (materialflag::alphaBlend | materialflag::unlitBlend)) {
         glDisable(GL_LIGHTING);
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-    } else if (blend == materialflag::blendB) {
+    } else if (blend == materialflag::unlitBlend) {
         glDisable(GL_LIGHTING);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {

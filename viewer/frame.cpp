@@ -87,7 +87,7 @@ std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout&
              white);
         line(4,
              formatText("ROT: %09.2f %09.2f %09.2f", static_cast<double>(s.cameraRot.pitch),
-                        static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.third)),
+                        static_cast<double>(s.cameraRot.yaw), static_cast<double>(s.cameraRot.roll)),
              white);
         if (s.renderMode == 2 && layout.envTimeLine)
             line(5, formatText("ENVTIME: %02.0f:00", static_cast<double>(s.envHour)), white);

@@ -19,9 +19,9 @@ struct TimeStamp {
 };
 TimeStamp wallClock();
 
-// Pitch, yaw and a third angle that is shown but never changed, in degrees.
+// Pitch, yaw and roll in degrees; the roll is shown but never changed.
 struct CameraAngles {
-    float pitch = 0, yaw = 0, third = 0;
+    float pitch = 0, yaw = 0, roll = 0;
 };
 
 enum class MouseButton : std::uint8_t { left, right, middle };

@@ -20,7 +20,7 @@ std::string describe(const ViewerState& s) {
     out << int(s.renderMode) << ' ' << int(s.lightMode) << ' ' << s.skyMode << ' ' << s.showAll << ' '
         << int(s.filterMode) << ' ' << int(s.backgroundIndex) << ' ' << int(s.aspectIndex) << ' ' << s.fieldOfView
         << ' ' << s.envHour << ' ' << s.moveStep << " pos " << s.cameraPos.x << ',' << s.cameraPos.y << ','
-        << s.cameraPos.z << " rot " << s.cameraRot.pitch << ',' << s.cameraRot.yaw << ',' << s.cameraRot.third
+        << s.cameraPos.z << " rot " << s.cameraRot.pitch << ',' << s.cameraRot.yaw << ',' << s.cameraRot.roll
         << " delta " << s.moveDelta.x << ',' << s.moveDelta.y << ',' << s.moveDelta.z << ' ' << s.fastApplied << ' '
         << s.smoothApplied << " size " << s.windowWidth << 'x' << s.windowHeight;
     return out.str();

@@ -36,8 +36,11 @@ static_assert(sizeof(Index) == 2, "indices are 16-bit");
 using MaterialFlags = std::uint8_t;
 namespace materialflag {
 inline constexpr MaterialFlags alphaTest = 1;
-inline constexpr MaterialFlags blendA = 2;
-inline constexpr MaterialFlags blendB = 4;
+// Blended over what is behind by the texture's alpha. With unlitBlend as well: drawn
+// unlit and added, weighted by alpha (glows).
+inline constexpr MaterialFlags alphaBlend = 2;
+// Drawn unlit, blended as premultiplied alpha (light planes, water).
+inline constexpr MaterialFlags unlitBlend = 4;
 inline constexpr MaterialFlags light = 8;
 }  // namespace materialflag
 

@@ -1,5 +1,6 @@
-// Builds small binary fixtures in memory: little-endian values, strings and nested
-// chunks (id, size, data) whose sizes are filled in when the chunk is closed.
+// Builds chunked little-endian files in memory: values, strings and nested chunks
+// whose sizes are filled in when the chunk is closed. The 3DS input writes its checked
+// copy with it; the test fixtures, benchmarks and sample generator build their files.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// How a chunk head is laid out.
+enum class ChunkHeads {
+    plain,   // 32-bit id, 32-bit size of the data after the head (OGF, editor objects)
+    threeDs  // 16-bit id, 32-bit size that counts the 6-byte head as well (3DS)
+};
 
 class ChunkWriter {
 public:
+    explicit ChunkWriter(ChunkHeads heads = ChunkHeads::plain) : heads_(heads) {}
+
     ChunkWriter& u8(std::uint8_t v) { return raw(&v, 1); }
     ChunkWriter& u16(std::uint16_t v) { return raw(&v, 2); }
     ChunkWriter& u32(std::uint32_t v) { return raw(&v, 4); }
@@ -39,18 +49,20 @@ public:
 
     // Opens a chunk; its size is patched by end(). Chunks nest.
     ChunkWriter& begin(std::uint32_t id) {
-        u32(id);
+        if (heads_ == ChunkHeads::threeDs)
+            u16(static_cast<std::uint16_t>(id));
+        else
+            u32(id);
         open_.push_back(bytes_.size());
         return u32(0);
     }
     ChunkWriter& end() {
         const std::size_t sizeAt = open_.back();
         open_.pop_back();
-        const auto size = static_cast<std::uint32_t>(bytes_.size() - sizeAt - 4);
-        std::memcpy(bytes_.data() + sizeAt, &size, 4);
-        return *this;
+        const std::size_t counted = heads_ == ChunkHeads::threeDs ? 6 : 0;  // the head's bytes
+        return patchU32(sizeAt, static_cast<std::uint32_t>(bytes_.size() - sizeAt - 4 + counted));
     }
-    // A whole chunk with a size field that may lie (for broken fixtures).
+    // A whole plain chunk with a size field that may lie (for broken fixtures).
     ChunkWriter& chunk(std::uint32_t id, std::span<const std::uint8_t> data) {
         return u32(id).u32(static_cast<std::uint32_t>(data.size())).append(data);
     }
@@ -62,6 +74,7 @@ public:
     }
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
     std::size_t size() const { return bytes_.size(); }
 
     // Writes the bytes to `path` and returns it.
@@ -72,6 +85,7 @@ public:
     }
 
 private:
+    ChunkHeads heads_;
     std::vector<std::uint8_t> bytes_;
-    std::vector<std::size_t> open_;
+    std::vector<std::size_t> open_;  // where the size fields of open chunks are
 };
