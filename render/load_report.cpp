@@ -1,20 +1,12 @@
 // writeLoadReport: the report's lines, in order.
 #include <cstdio>
-#include <memory>
 
 #include "load_report.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
+#include "unique_file.h"
 
 bool writeLoadReport(const Model& model, const BasePaths& basePaths, std::uint32_t skyMaterials,
                      const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    UniqueFile file = openFile(path, "wb");
     if (!file) return false;
     std::FILE* out = file.get();
     // Counts and products are 32-bit, as the report has always printed them.

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> sampleOgfFiles() {
     std::vector<std::string> files;
-    const fs::path dir = fs::path(LUMENO_SAMPLES) / "xray";
+    const fs::path dir = fs::path(LUMENO_SAMPLES_DIR) / "xray";
     if (!fs::is_directory(dir)) return files;
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().extension() == ".ogf") files.push_back(entry.path().string());
@@ -89,7 +89,7 @@ std::vector<MeshCounts> expectedStl(const Model& model) {
 
 TEST(Samples, EveryOgfLoadsAndDumpsPlausibly) {
     const std::vector<std::string> files = sampleOgfFiles();
-    if (files.empty()) GTEST_SKIP() << "no samples under " << LUMENO_SAMPLES;
+    if (files.empty()) GTEST_SKIP() << "no samples under " << LUMENO_SAMPLES_DIR;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const LoadResult r = loadModel(file);
@@ -124,7 +124,7 @@ TEST(Samples, EveryOgfLoadsAndDumpsPlausibly) {
 TEST(Samples, TextWriterOutputImportsElsewhere) {
     if (!haveAssimp()) GTEST_SKIP() << "assimp is not installed";
     const std::vector<std::string> files = sampleOgfFiles();
-    if (files.empty()) GTEST_SKIP() << "no samples under " << LUMENO_SAMPLES;
+    if (files.empty()) GTEST_SKIP() << "no samples under " << LUMENO_SAMPLES_DIR;
     struct Format {
         const char* extension;
         Writer writer;

@@ -7,6 +7,7 @@
 
 #include "image_check.h"
 #include "render_image_fixtures.h"
+#include "samples_dir.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ std::vector<Case> layoutCases() {
 }
 
 TEST(ImageCheck, AcceptsEveryLayoutThatIsWholeAndRefusesInconsistentOnes) {
+    SKIP_WITHOUT_SAMPLES();
     for (const Case& c : layoutCases()) {
         std::string why;
         EXPECT_EQ(checkImageFile(c.file, c.type, why), c.accepted) << c.what << ": " << why;
@@ -123,6 +125,7 @@ TEST(ImageCheck, AcceptsEveryLayoutThatIsWholeAndRefusesInconsistentOnes) {
 // A file cut anywhere before its end is refused: the checks account for every byte
 // that a header promises.
 TEST(ImageCheck, RefusesEveryCutOfAWholeFile) {
+    SKIP_WITHOUT_SAMPLES();
     const std::vector<std::pair<ImageType, std::vector<std::uint8_t>>> files = {
         {ImageType::tga, tgaPicture(24, false, false)}, {ImageType::tga, tgaPicture(32, true, true)},
         {ImageType::tga, tgaColourMapped()},           {ImageType::bmp, bmp24()},

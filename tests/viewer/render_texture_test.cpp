@@ -8,6 +8,7 @@
 
 #include "osmesa_context.h"
 #include "render_image_fixtures.h"
+#include "samples_dir.h"
 #include "texture.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,7 @@ TEST_F(TextureTest, EmptyBaseListTriesTheBareName) {
 }
 
 TEST_F(TextureTest, FindsSampleTextureNamedInCapitals) {
+    SKIP_WITHOUT_SAMPLES();
     // The sample 3DS file names its texture TEST.PNG; the file is test.png.
     std::string found;
     ASSERT_TRUE(findTextureFile({LUMENO_SAMPLES_DIR "/3ds/"}, "TEST", found));
@@ -155,6 +157,7 @@ TEST_F(TextureTest, UploadsEveryFormatTopRowFirst) {
 }
 
 TEST_F(TextureTest, UploadsCompressedDdsAndSamplePng) {
+    SKIP_WITHOUT_SAMPLES();
     writeFile(dir_ / "green.dds", ddsDxt1(8, 0x07E0, 4));
     const TexImage green = readTexture(loadTexture({base()}, "green"));
     ASSERT_EQ(green.width, 8);
@@ -168,6 +171,7 @@ TEST_F(TextureTest, UploadsCompressedDdsAndSamplePng) {
 // Each file is damaged so that the image library, left to itself, would read out
 // of bounds, crash or hang; every one must leave its material untextured.
 TEST_F(TextureTest, BrokenImagesGiveNoTexture) {
+    SKIP_WITHOUT_SAMPLES();
     const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t size) {
         bytes.resize(size);
         return bytes;

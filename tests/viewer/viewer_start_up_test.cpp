@@ -10,6 +10,7 @@
 #include "load_options.h"
 #include "osmesa_context.h"
 #include "render_image_fixtures.h"
+#include "samples_dir.h"
 #include "start_up.h"
 #include "temp_dir.h"
 #include "texture.h"
@@ -189,6 +190,7 @@ TEST_F(StartUpTest, TextureObjectOptionsLoadTexturesAndTheSkyAndTheReportLeavesT
 
 #ifdef LUMENO_HAVE_3DS
 TEST_F(StartUpTest, TextureObjectOptionsReadThe3dsSampleWithItsTexture) {
+    SKIP_WITHOUT_SAMPLES();
     initImageLibrary();
     const LoadResult result = loadModel(LUMENO_SAMPLES_DIR "/3ds/cube_with_diffuse_texture.3DS",
                                         textureObjectLoadOptions({LUMENO_SAMPLES_DIR "/3ds/"}));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "samples_dir.h"
 #include "writer_test_support.h"
 #include "writers.h"
 
@@ -169,6 +170,7 @@ TEST(OgfWriter, RoundTripsRealFiles) {
         ASSERT_TRUE(loaded.model) << loaded.error;
         expectRoundTrip(*loaded.model);
     }
+    SKIP_WITHOUT_SAMPLES();  // only the bundled crate was there
 }
 
 }  // namespace
