@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "image_check.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -18,12 +18,8 @@ namespace {
 // passes the checks needs far less).
 constexpr std::uint64_t maxImageFileBytes = std::uint64_t{1} << 30;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool readImageFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const UniqueFile file = openFile(path, "rb");
     struct stat info;
     if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (static_cast<std::uint64_t>(info.st_size) > maxImageFileBytes) return false;
