@@ -6,7 +6,7 @@
 #   - space twice shows the crate textured;
 #   - five presses of the right arrow turn as far as one 'd';
 #   - Return puts the camera back where it started;
-#   - 'b' changes the background colour;
+#   - 'b' changes the background colour and the fog colour;
 #   - 'i' opens the information box, and Return closes it;
 #   - closing the window as a window manager does ends it with status 0.
 # Usage: ostrel_program_test.sh <ostrel> <samples-dir>. Exit 77 (skipped) when Xvfb,
@@ -65,9 +65,21 @@ stable_shot reset || fail "the picture does not settle"
 difference=$(region_difference start reset "${WIDTH}x${HEIGHT}+0+0")
 [ "$difference" = 0 ] || fail "after Return the picture differs from the start in $difference pixels"
 
+# 'b' changes the background and the fog colour: seen from 150 units away, where the
+# fog covers about half of the crate's colour, every pixel of the crate changes too.
+xdotool key n 7 7 7
+xdotool key --delay 30 $(printf 's %.0s' $(seq 22))
+stable_shot far || fail "the picture does not settle"
 xdotool key b
 light_grey() { grey_corner "$1" 191; }
 shot_until background light_grey || fail "'b' did not change the background colour"
+stable_shot far_b || fail "the picture does not settle"
+around_crate="60x40+290+225"
+geometry=$(region_pixels far "$around_crate" | awk '!($1 == 128 && $2 == 128 && $3 == 128) { n++ } END { print n + 0 }')
+[ "$geometry" -gt 5 ] || fail "no crate seen from far away"
+same=$(paste -d' ' <(region_pixels far "$around_crate") <(region_pixels far_b "$around_crate") |
+  awk '!($1 == 128 && $2 == 128 && $3 == 128) && $1 == $4 && $2 == $5 && $3 == $6 { n++ } END { print n + 0 }')
+[ "$same" = 0 ] || fail "$same of $geometry pixels of the far crate kept their colour after 'b'"
 
 xdotool key i
 box=$(window_named '^OpenGL Info Panel$') || true
