@@ -92,6 +92,15 @@ expect_failed_load() {
   grep -q "$box_text" "$work/stderr" || fail "the box text is not on standard error"
 }
 
+# No argument: the three usage lines on standard output and status 1.
+expect_usage() {
+  local status=0
+  "$program" >"$work/usage" 2>"$work/stderr" || status=$?
+  [ "$status" = 1 ] || fail "no argument ended with status $status"
+  printf 'r_gl::Plexar [1.0.5@.201207xx] by Jorvin ...\n\nusage: %s meshfile.ext\nmeshfile.ext can be: xray ogf, object or orion msh\n' \
+    "$viewer" | cmp - "$work/usage" || fail "the usage text differs: $(cat "$work/usage")"
+}
+
 # Waits for the viewer to end; its exit status goes to $status.
 wait_for_viewer() {
   for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done

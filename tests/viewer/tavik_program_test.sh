@@ -19,11 +19,7 @@ enter_crate_folder
 ln -s "$samples/Lumeno.cfg" Lumeno.cfg
 
 # ---- Without a model, and with one that cannot be loaded ----
-status=0
-"$program" >"$work/usage" 2>"$work/stderr" || status=$?
-[ "$status" = 1 ] || fail "no argument ended with status $status"
-printf 'r_gl::Plexar [1.0.5@.201207xx] by Jorvin ...\n\nusage: tavik meshfile.ext\nmeshfile.ext can be: xray ogf, object or orion msh\n' |
-  cmp - "$work/usage" || fail "the usage text differs: $(cat "$work/usage")"
+expect_usage
 
 head -c 64 /dev/zero | tr '\0' 'x' >broken.ogf
 status=0
