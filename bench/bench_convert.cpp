@@ -1,6 +1,6 @@
 // bench_convert: wall time and peak memory of loading a large OGF model and of
 // converting it to every format that morvane writes, against assimp's conversion of
-// the same geometry to OBJ.
+// the same geometry to OBJ, and of the glTF binary against the OBJ.
 //
 //   bench_convert [vertices] [repeats]
 //
@@ -185,6 +185,7 @@ struct Format {
 constexpr Format formats[] = {
     {0, "dump", nullptr}, {1, "OBJ", "obj"}, {2, "ASE", "ase"},   {3, "SMD", "smd"},   {4, "LWO", "lwo"},
     {5, "DAE", "dae"},    {6, "DXF", "dxf"}, {7, "STL", "stl"},   {8, "MS3D", "ms3d"}, {9, "OGF", "ogf"},
+    {10, "glTF", "glb"},
 };
 
 }  // namespace
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
     std::printf("memory limit per conversion: 2 x %.1f + %.1f = %.1f MiB\n\n", modelMiB, baseline.peakMiB, limitMiB);
 
     std::printf("| format | wall s | peak MiB | output MiB | cp s | ÷ cp | note |\n|---|---|---|---|---|---|---|\n");
-    double objSeconds = 0;
+    double objSeconds = 0, glbSeconds = 0;
     bool allWithinMemory = true;
     for (const Format& f : formats) {
         std::vector<std::string> command = {morvane, std::to_string(f.number), big.string()};
@@ -260,6 +261,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (f.number == 1) objSeconds = run.seconds;
+        if (f.number == 10) glbSeconds = run.seconds;
         const bool withinMemory = run.peakMiB <= limitMiB;
         allWithinMemory = allWithinMemory && withinMemory;
         const double outMiB = f.extension ? fileMiB(output) : -1;
@@ -304,9 +306,13 @@ int main(int argc, char** argv) {
             std::printf("OGF -> OBJ by morvane is %.1f times as fast (target: at least 3)\n", ratio);
         }
     }
+    // The glTF binary (here without textures: none are found) is no slower than the OBJ.
+    const bool glbFastEnough = glbSeconds > 0 && glbSeconds <= objSeconds;
+    if (objSeconds > 0 && glbSeconds > 0)
+        std::printf("glTF takes %.2f times the OBJ writer's time (target: at most 1)\n", glbSeconds / objSeconds);
     std::printf("memory: %s\n", allWithinMemory ? "every conversion within the limit" : "LIMIT EXCEEDED");
 
     std::error_code error;
     fs::remove_all(folder, error);
-    return allWithinMemory && fastEnough ? 0 : 2;
+    return allWithinMemory && fastEnough && glbFastEnough ? 0 : 2;
 }

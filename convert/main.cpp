@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "embedded_textures.h"
+#include "image_decode.h"
 #include "model.h"
 #include "writers.h"
 
@@ -22,8 +24,10 @@ struct Format {
     Writer writer;
 };
 
-// Formats 1 to 9, by number (0 is the dump).
-constexpr Format formats[10] = {
+// Formats 1 to 10, by number (0 is the dump). The glTF writer also takes the images
+// that the load embedded, so it is called on its own.
+constexpr unsigned lastFormat = 10, glbFormat = 10;
+constexpr Format formats[lastFormat + 1] = {
     {"", "", nullptr},
     {".obj", "OBJ", writeObj},
     {".ase", "ASE", writeAse},
@@ -34,6 +38,7 @@ constexpr Format formats[10] = {
     {".stl", "STL", writeStl},
     {".ms3d", "MS3D", writeMs3d},
     {".ogf", "OGF", writeOgf},
+    {".glb", "glTF", nullptr},
 };
 
 void printUsage() {
@@ -42,7 +47,7 @@ void printUsage() {
                "format: 0 (dump mats), 1 (wavefront obj), 2 (ase - ascii export),\n"
                "        3 (valve smd), 4 (lightwave3d lwo), 5 (collada dae),\n"
                "        6 (autodesk dxf), 7 (stereolitho stl), 8 (milkshape ms3d),\n"
-               "        9 (xray ogf)\n"
+               "        9 (xray ogf), 10 (gltf binary glb)\n"
                "srcfile.ext: xray ogf, object, m2033 model, orion msh, ds2md or dds\n"
                "destfile.ext: any name, if omitted, it will be srcfile.ext\n",
                stdout);
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
         destination = argv[3];
     } else if (format == 0) {
         std::fputs("*** check >>>\n", stdout);
-    } else if (format <= 9) {
+    } else if (format <= lastFormat) {
         destination = destinationFor(source, formats[format].extension);
     } else {
         std::fputs("MORVANE: invalid format.\n", stdout);
@@ -106,13 +111,22 @@ int main(int argc, char** argv) {
 
     if (format == 0) std::printf("*** load begin >>> '%s'\n", source.c_str());
     std::fflush(stdout);
-    LoadResult loaded = loadModel(source);
+    // Only the glTF output reads textures: under the base paths of the configuration
+    // file in the working folder, or the default one.
+    EmbeddedTextures textures;
+    LoadOptions options;
+    if (format == glbFormat) {
+        initImageLibrary();
+        options = embeddedTextureOptions(readConfigFile().value_or(BasePaths{defaultBasePath}), textures);
+    }
+    LoadResult loaded = loadModel(source, options);
     if (!loaded.model) {
         std::printf("MORVANE: model %s is bad.\n", source.c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "MORVANE: %s\n", loaded.error.c_str());
         return 1;
     }
+    for (const std::string& note : textures.notes) std::fprintf(stderr, "MORVANE: %s\n", note.c_str());
     const Model& model = *loaded.model;
     if (format == 0) {
         printDump(model);
@@ -125,7 +139,7 @@ int main(int argc, char** argv) {
     }
     std::printf("converting '%s' to '%s' ... ", source.c_str(), destination.c_str());
     std::fflush(stdout);
-    if (format > 9) {
+    if (format > lastFormat) {
         std::fputs("\n", stdout);
         std::fprintf(stderr, "MORVANE: invalid format %u, nothing written.\n", format);
         return 1;
@@ -133,7 +147,8 @@ int main(int argc, char** argv) {
     std::string error;
     bool written = false;
     try {
-        written = formats[format].writer(destination, model, error);
+        written = format == glbFormat ? writeGlb(destination, model, textures.images, error)
+                                      : formats[format].writer(destination, model, error);
     } catch (const std::bad_alloc&) {
         error = "cannot write '" + destination + "': out of memory";
     }

@@ -2,7 +2,10 @@
 // returns false with a message that names the file and the system's reason.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "model.h"
 
@@ -19,6 +22,19 @@ bool writeMs3d(const std::string& path, const Model& model, std::string& error);
 // Fails without creating a file for a model without meshes.
 bool writeOgf(const std::string& path, const Model& model, std::string& error);
 bool writeLwo(const std::string& path, const Model& model, std::string& error);
+
+// An image stored inside a glTF binary.
+struct EmbeddedImage {
+    std::string name;               // the texture name it was found under
+    std::vector<std::uint8_t> png;  // the whole PNG file
+};
+
+// glTF 2.0 binary. A material whose texture value t is 1 to images.size() shows
+// images[t - 1]; any other value means no texture. Material flags give the alpha mode
+// and the sidedness. Fails without creating a file when a vertex holds a value that
+// is not a finite number or the file would exceed 4 GiB.
+bool writeGlb(const std::string& path, const Model& model, std::span<const EmbeddedImage> images,
+              std::string& error);
 
 // Texture name of a mesh's material; empty when the index names no material.
 const std::string& meshTextureName(const Model& model, const Mesh& mesh);

@@ -1,6 +1,7 @@
 #include "xml_text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -68,6 +69,29 @@ void escapeXml(std::string_view text, std::string& out) {
                     out += replacement;
                 else
                     out += static_cast<char>(c);
+        }
+        ++i;
+    }
+}
+
+void appendJsonString(std::string_view text, std::string& out) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const std::size_t length = utf8Length(text.substr(i));
+            out += length == 0 ? replacement : text.substr(i, length);
+            i += length == 0 ? 1 : length;
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", unsigned{c});
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
         }
         ++i;
     }

@@ -1,5 +1,6 @@
 // findTextureFile: base path by base path, the candidates name.dds, .tga, .png and
-// .bmp, each probed as written and then with letter case ignored.
+// .bmp, each probed as written and then with letter case ignored; and the base paths
+// read from the configuration file.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -8,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "texture.h"
+#include "find_texture.h"
+#include "unique_file.h"
 
 namespace {
 
@@ -111,4 +113,37 @@ bool findTextureFile(const BasePaths& basePaths, const std::string& textureName,
             return true;
     }
     return false;
+}
+
+BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
+    BasePaths paths;
+    std::string entry;
+    std::size_t i = 0;
+    for (;;) {
+        const bool atEnd = i >= block.size();
+        const std::uint8_t c = atEnd ? 0 : block[i];
+        const bool crlf = c == '\r' && i + 1 < block.size() && block[i + 1] == '\n';
+        if (atEnd || c == 0 || c == '\n' || crlf) {
+            if (entry.empty() && !paths.empty()) break;
+            paths.push_back(std::move(entry));
+            entry.clear();
+            if (atEnd) break;
+            i += crlf ? 2 : 1;
+            continue;
+        }
+        entry += static_cast<char>(c);
+        ++i;
+    }
+    return paths;
+}
+
+std::optional<BasePaths> readConfigFile(const std::string& path, std::size_t blockSize) {
+    // A directory of that name opens but holds no configuration.
+    struct stat info;
+    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const UniqueFile file = regular ? openFile(path, "rb") : UniqueFile();
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> block(blockSize);
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    return parseConfigBlock({block.data(), got});
 }

@@ -1,5 +1,5 @@
-// Image files into the image library, and the library's current image into the GL:
-// the steps that every texture upload shares. Only OpenGL 1.0 calls are made here, so
+// Image files into the image library (image_decode.h), and the library's current
+// image into the GL: the steps that every texture upload shares. Only OpenGL 1.0 calls are made here, so
 // the viewer without texture objects links this and not texture.cpp.
 #pragma once
 
@@ -11,10 +11,7 @@
 #include <utility>
 #include <vector>
 
-// Reads an image file (.dds, .tga, .png or .bmp, told by the extension), checks its
-// structure and sizes, and has the image library decode it into its current image.
-// False, with the current image undefined, when the file is missing, broken or refused.
-bool loadImage(const std::string& path);
+#include "image_decode.h"
 
 // The width and height that are stored for an image of `width` x `height` when the GL
 // accepts at most `maxSize`: both halved together while either is too big.
@@ -39,7 +36,3 @@ std::optional<TextureImage> imageForUpload();
 // Defines level 0 of the texture now current on GL_TEXTURE_2D with the image; the
 // number of components is the internal format.
 void defineTextureLevel0(const TextureImage& image);
-
-// Starts the image library and its utilities (bilinear scaling, upper-left origin).
-void initImageLibrary();
-void shutDownImageLibrary();

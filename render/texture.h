@@ -1,8 +1,9 @@
 // Texture lookup, decoding and upload for the viewers.
 //
 // A material names its texture without extension; the file is looked for under each
-// base path in turn as name.dds, .tga, .png and .bmp. The image is checked, decoded
-// by the image library, shrunk to what the GL accepts and uploaded as a texture object.
+// base path in turn as name.dds, .tga, .png and .bmp (find_texture.h). The image is
+// checked, decoded by the image library, shrunk to what the GL accepts and uploaded
+// as a texture object.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,19 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "find_texture.h"
 #include "image_upload.h"
 #include "model.h"
-
-// Texture directory prefixes from "Lumeno.cfg", each used verbatim (it carries its own
-// trailing separator). The first entry is tried even when it is empty; an empty entry
-// after it ends the list.
-using BasePaths = std::vector<std::string>;
-
-// Finds the image file of a texture. On success `foundPath` is the file-system path
-// of the file that was found (separators as '/', each component as it is on disk).
-// A '\' in a base path or name separates directories, and a path that does not exist
-// as written is matched component by component ignoring letter case.
-bool findTextureFile(const BasePaths& basePaths, const std::string& textureName, std::string& foundPath);
 
 // Turns the image library's current image into a texture object (left bound to
 // GL_TEXTURE_2D, nearest filtering, no mipmaps), prepared by imageForUpload. Returns 0

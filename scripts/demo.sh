@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the programs and runs them on the bundled sample:
-# a dump of samples/crate.ogf, the crate in every output format in out/, and the crate
-# shown textured in quenby (under Xvfb when there is no display), saved as out/quenby.png.
+# a dump of samples/crate.ogf, the crate in every output format in out/ (out/crate.glb
+# with its textures inside, found through samples/Lumeno.cfg), and the crate shown
+# textured in quenby (under Xvfb when there is no display), saved as out/quenby.png.
 # SKIP_INSTALL=1 skips the package installation; BUILD_DIR picks the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,14 +19,21 @@ echo "== morvane 0 $sample"
 "$morvane" 0 "$sample" || true
 
 mkdir -p out
-extensions=(obj ase smd lwo dae dxf stl ms3d ogf)
+extensions=(obj ase smd lwo dae dxf stl ms3d ogf glb)
 written=() failed=()
-for format in 1 2 3 4 5 6 7 8 9; do
+for format in 1 2 3 4 5 6 7 8 9 10; do
   destination=out/crate.${extensions[format - 1]}
   rm -f "$destination"
   echo
   echo "== morvane $format $sample $destination"
-  if "$morvane" "$format" "$sample" "$destination" && [ -f "$destination" ]; then
+  # The glTF output stores the textures; they are found from the sample's folder,
+  # where its Lumeno.cfg is.
+  if [ "$format" = 10 ]; then
+    convert=(env -C samples "$(realpath "$morvane")" "$format" crate.ogf "$(pwd)/$destination")
+  else
+    convert=("$morvane" "$format" "$sample" "$destination")
+  fi
+  if "${convert[@]}" && [ -f "$destination" ]; then
     written+=("$destination")
   else
     failed+=("$format")

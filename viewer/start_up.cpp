@@ -2,59 +2,19 @@
 #include "start_up.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "load_options.h"
 #include "message_box.h"
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
-BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
-    BasePaths paths;
-    std::string entry;
-    std::size_t i = 0;
-    for (;;) {
-        const bool atEnd = i >= block.size();
-        const std::uint8_t c = atEnd ? 0 : block[i];
-        const bool crlf = c == '\r' && i + 1 < block.size() && block[i + 1] == '\n';
-        if (atEnd || c == 0 || c == '\n' || crlf) {
-            if (entry.empty() && !paths.empty()) break;
-            paths.push_back(std::move(entry));
-            entry.clear();
-            if (atEnd) break;
-            i += crlf ? 2 : 1;
-            continue;
-        }
-        entry += static_cast<char>(c);
-        ++i;
-    }
-    return paths;
-}
-
 BasePaths loadConfig(bool warnWhenMissing, const std::string& path, std::size_t blockSize) {
-    // A directory of that name opens but holds no configuration.
-    struct stat info;
-    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    const std::unique_ptr<std::FILE, FileCloser> file(regular ? std::fopen(path.c_str(), "rb") : nullptr);
-    if (!file) {
-        if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
-        return {defaultBasePath};
-    }
-    std::vector<std::uint8_t> block(blockSize);
-    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
-    return parseConfigBlock({block.data(), got});
+    if (auto paths = readConfigFile(path, blockSize)) return std::move(*paths);
+    if (warnWhenMissing) showMessageBox("Can't open file", configFileName);
+    return {defaultBasePath};
 }
 
 void initGlState() {

@@ -21,7 +21,7 @@ const char* const usageText =
     "format: 0 (dump mats), 1 (wavefront obj), 2 (ase - ascii export),\n"
     "        3 (valve smd), 4 (lightwave3d lwo), 5 (collada dae),\n"
     "        6 (autodesk dxf), 7 (stereolitho stl), 8 (milkshape ms3d),\n"
-    "        9 (xray ogf)\n"
+    "        9 (xray ogf), 10 (gltf binary glb)\n"
     "srcfile.ext: xray ogf, object, m2033 model, orion msh, ds2md or dds\n"
     "destfile.ext: any name, if omitted, it will be srcfile.ext\n";
 
@@ -69,7 +69,7 @@ TEST_F(Morvane, UsageForTooFewOrTooManyArguments) {
 
 TEST_F(Morvane, InvalidFormatLoadsNothing) {
     // The source does not even exist: the format is refused before any load.
-    for (const char* format : {"12", "10", "-1", "255"}) {
+    for (const char* format : {"12", "11", "-1", "255"}) {
         const ProcessResult r = run({format, "missing.ogf"});
         EXPECT_EQ(r.exitCode, 1) << format;
         EXPECT_EQ(r.out, "MORVANE: invalid format.\n") << format;

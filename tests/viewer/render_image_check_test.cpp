@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "image_check.h"
-#include "render_image_fixtures.h"
+#include "image_fixtures.h"
 #include "samples_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "osmesa_context.h"
-#include "render_image_fixtures.h"
+#include "image_fixtures.h"
 #include "samples_dir.h"
 #include "texture.h"
 

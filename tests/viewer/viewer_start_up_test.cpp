@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "load_options.h"
 #include "osmesa_context.h"
-#include "render_image_fixtures.h"
+#include "image_fixtures.h"
 #include "samples_dir.h"
 #include "start_up.h"
 #include "temp_dir.h"

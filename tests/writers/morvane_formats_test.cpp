@@ -96,7 +96,7 @@ struct Format {
     const char* number;
     const char* extension;
     // How assimp's vertex count follows from the model:
-    // - OBJ, SMD, COLLADA and MS3D carry position, normal and texture coordinate per
+    // - OBJ, SMD, COLLADA, MS3D and glTF carry position, normal and texture coordinate per
     //   vertex; assimp gives every face corner its own vertex and then joins identical
     //   ones, which leaves one per distinct vertex of each mesh.
     // - DXF carries positions only: one vertex per distinct position of each mesh.
@@ -111,7 +111,7 @@ struct Format {
 constexpr Format formats[] = {
     {"1", "obj", Join::fullVertex},  {"2", "ase", Join::cornerPerFace},   {"3", "smd", Join::fullVertex},
     {"4", "lwo", Join::cornerPerFace}, {"5", "dae", Join::fullVertex},    {"6", "dxf", Join::position},
-    {"7", "stl", Join::positionAndFacetNormal}, {"8", "ms3d", Join::fullVertex},
+    {"7", "stl", Join::positionAndFacetNormal}, {"8", "ms3d", Join::fullVertex}, {"10", "glb", Join::fullVertex},
 };
 
 Counts expectedCounts(const Model& model, Join join) {

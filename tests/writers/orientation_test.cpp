@@ -141,12 +141,17 @@ struct Format {
     Normals normals;
 };
 
+bool writeGlbWithoutImages(const std::string& path, const Model& model, std::string& error) {
+    return writeGlb(path, model, {}, error);
+}
+
 // New formats join here.
 constexpr Format formats[] = {
     {"obj", writeObj, true, Normals::written},   {"ase", writeAse, true, Normals::rebuilt},
     {"smd", writeSmd, true, Normals::written},   {"lwo", writeLwo, true, Normals::rebuilt},
     {"dae", writeDae, true, Normals::written},   {"dxf", writeDxf, false, Normals::none},
     {"stl", writeStl, false, Normals::written},  {"ms3d", writeMs3d, true, Normals::written},
+    {"glb", writeGlbWithoutImages, true, Normals::written},
 };
 
 std::vector<Face> throughAssimp(const Format& format, const Model& model, const std::string& dir) {

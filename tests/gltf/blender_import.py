@@ -1,0 +1,44 @@
+# Imports each model file into an empty Blender scene of its own and prints what
+# arrived, one JSON object per file on a line that starts with "IMPORTED ":
+#   {"file", "meshes": [{"name", "vertices", "faces"}...], "images": [{"name", "width", "height"}...]}
+# Run as: blender -b --factory-startup --python blender_import.py -- FILE...
+import json
+import os
+import sys
+
+import bpy
+import numpy
+
+# Debian's Blender 3.4 glTF importer still names numpy.bool, which numpy 1.24 removed.
+if not hasattr(numpy, "bool"):
+    numpy.bool = bool
+
+
+def import_file(path):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    extension = os.path.splitext(path)[1].lower()
+    importers = {
+        ".glb": lambda: bpy.ops.import_scene.gltf(filepath=path),
+        ".obj": lambda: bpy.ops.wm.obj_import(filepath=path),
+        ".dae": lambda: bpy.ops.wm.collada_import(filepath=path),
+        ".stl": lambda: bpy.ops.import_mesh.stl(filepath=path),
+    }
+    if "FINISHED" not in importers[extension]():
+        print("IMPORT FAILED", path)
+        sys.exit(1)
+    meshes = [
+        {"name": o.name, "vertices": len(o.data.vertices), "faces": len(o.data.polygons)}
+        for o in bpy.context.scene.objects
+        if o.type == "MESH"
+    ]
+    images = [
+        {"name": i.name, "width": i.size[0], "height": i.size[1]}
+        for i in bpy.data.images
+        if i.type == "IMAGE"
+    ]
+    result = {"file": path, "meshes": sorted(meshes, key=lambda m: m["name"]), "images": images}
+    print("IMPORTED " + json.dumps(result))
+
+
+for path in sys.argv[sys.argv.index("--") + 1 :]:
+    import_file(path)
