@@ -66,13 +66,19 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
             out.format(256, [&](char* at) {
                 *at++ = 'f';
                 for (std::int64_t c : corners) {
-                    // " c/c/c": the digits formatted once and copied three times.
-                    char digits[24];
-                    const auto size = formatUnsigned(digits, static_cast<std::uint64_t>(c)) - digits;
+                    // " c/c/c": the digits formatted once and stored three times.
+                    if (c >= 100000000) {
+                        for (char separator : {' ', '/', '/'}) {
+                            *at = separator;
+                            at = formatUnsigned(at + 1, static_cast<std::uint64_t>(c));
+                        }
+                        continue;
+                    }
+                    const Digits digits = digitsBelow1e8(static_cast<std::uint32_t>(c));
                     for (char separator : {' ', '/', '/'}) {
                         *at = separator;
-                        std::memcpy(at + 1, digits, sizeof digits);
-                        at += 1 + size;
+                        std::memcpy(at + 1, &digits.text, 8);
+                        at += 1 + digits.size;
                     }
                 }
                 *at++ = '\n';

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "format_float.h"
 
@@ -72,6 +73,25 @@ TEST(FormatFixed6, RandomBitPatternsAsPrintf) {
     for (int i = 0; i < 1'000'000; ++i)
         compare.check(1.0 - double{std::bit_cast<float>(static_cast<std::uint32_t>(random()))});
     for (int i = 0; i < 200'000; ++i) compare.check(std::bit_cast<double>(random()));
+}
+
+// Integers through both formatters: every digit count, the carries between the
+// lanes of digitsBelow1e8, and random values.
+TEST(FormatUnsigned, DigitsAsPrintf) {
+    std::vector<std::uint64_t> values = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 9999, 10000, 10001, 99999, 100000,
+                                         999999, 1000000, 9999999, 10000000, 12345678, 99999999, 100000000,
+                                         4294967295u, 18446744073709551615u};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 1'000'000; ++i) values.push_back(random() % 100000000);
+    for (std::uint64_t n : values) {
+        char expected[32], actual[32];
+        std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(n));
+        ASSERT_EQ(std::string(actual, formatUnsigned(actual, n)), expected);
+        if (n >= 100000000) continue;
+        const Digits digits = digitsBelow1e8(static_cast<std::uint32_t>(n));
+        std::memcpy(actual, &digits.text, 8);
+        ASSERT_EQ(std::string(actual, static_cast<std::size_t>(digits.size)), expected);
+    }
 }
 
 }  // namespace
