@@ -56,6 +56,10 @@ LoadOptions embeddedTextureOptions(const BasePaths& basePaths, EmbeddedTextures&
         }
         if (const auto known = textures.imageOfPath.find(path); known != textures.imageOfPath.end())
             return known->second + 1;
+        if (!textures.imageLibraryStarted) {
+            initImageLibrary();
+            textures.imageLibraryStarted = true;
+        }
         EmbeddedImage image{name, {}};
         if (!loadImage(path, why) || !encodeCurrentImageAsPng(image.png, why)) {
             textures.notes.push_back("texture '" + name + "' left out: " + path + ": " + why);

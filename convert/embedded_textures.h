@@ -18,14 +18,15 @@ struct EmbeddedTextures {
     std::vector<std::string> notes;
     // Image number of each file found, so that a file is stored once.
     std::map<std::string, std::uint32_t> imageOfPath;
+    // The image library is started for the first texture file found.
+    bool imageLibraryStarted = false;
 };
 
 // Load options under which loadModel fills `textures`: each distinct texture name is
 // looked up under `basePaths`; what is found and decodes is stored as PNG, and the
 // material's texture value is its image number + 1. A missing or broken texture gives
 // a note and the value 0. Materials are classified as in the viewers, which gives the
-// flags their alpha mode. The image library must have been started
-// (initImageLibrary).
+// flags their alpha mode.
 LoadOptions embeddedTextureOptions(const BasePaths& basePaths, EmbeddedTextures& textures);
 
 // The image library's current image as a PNG file (8-bit RGB, or RGBA when the image

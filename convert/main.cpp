@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "embedded_textures.h"
-#include "image_decode.h"
 #include "model.h"
 #include "writers.h"
 
@@ -115,10 +114,8 @@ int main(int argc, char** argv) {
     // file in the working folder, or the default one.
     EmbeddedTextures textures;
     LoadOptions options;
-    if (format == glbFormat) {
-        initImageLibrary();
+    if (format == glbFormat)
         options = embeddedTextureOptions(readConfigFile().value_or(BasePaths{defaultBasePath}), textures);
-    }
     LoadResult loaded = loadModel(source, options);
     if (!loaded.model) {
         std::printf("MORVANE: model %s is bad.\n", source.c_str());

@@ -33,6 +33,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         error = "cannot create '" + path + "': " + std::strerror(number);
         return false;
     };
+    if (path.empty()) return fail(ENOENT);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);

@@ -264,6 +264,7 @@ TEST_F(Morvane, UnwritableDestinationFails) {
         {"outdir", "Is a directory"},
         {"/nonexistent-lumeno/x.obj", "No such file or directory"},
         {"/dev/full", "No space left on device"},
+        {"", "No such file or directory"},
     };
     for (const char* format : {"1", "3", "6", "7"}) {
         for (const auto& [destination, reason] : cases) {

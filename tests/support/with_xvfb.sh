@@ -3,19 +3,15 @@
 # Exit 77 (skipped) when Xvfb is missing; otherwise the command's status.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "skipped: Xvfb is missing"; exit 77; }
-# A display number of our own: -nolisten tcp leaves only the lock file and socket.
-number=$((600 + $$ % 300))
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# A display of our own: the server takes the first free number itself and writes it
+# once it accepts clients, so tests that start at the same time never share one.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-export DISPLAY=":$number"
-# Ready once a client gets through (xdpyinfo where it is installed, else the socket).
-ready() {
-  if command -v xdpyinfo >/dev/null; then xdpyinfo >/dev/null 2>&1; else [ -e "/tmp/.X11-unix/X$number" ]; fi
-}
-for _ in $(seq 100); do ready && break; sleep 0.1; done
-ready || { echo "Xvfb did not start" >&2; exit 1; }
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
 status=0
 "$@" || status=$?
 exit "$status"

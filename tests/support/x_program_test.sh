@@ -26,14 +26,14 @@ fail() {
   exit 1
 }
 
-# A display number of our own: -nolisten tcp leaves only the lock file and socket.
-number=$((200 + $$ % 500))
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: the server takes the first free number itself and writes it
+# once it accepts clients, so tests that start at the same time never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$number"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no connection to the virtual X server"
 
 # Waits for a window whose name matches the pattern and prints its id.
 window_named() {

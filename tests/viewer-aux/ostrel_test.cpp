@@ -135,6 +135,33 @@ TEST_F(OstrelTest, KeysWithTheirDifferences) {
     }
 }
 
+// The quality presets set the filters of the one default texture, bind nothing, and
+// leave it alone while no material has a texture.
+TEST_F(OstrelTest, QualityPresetsOnTheDefaultTexture) {
+    const auto filters = [] {
+        GLint min = 0, mag = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        return std::pair{min, mag};
+    };
+    EXPECT_EQ(filters(), std::pair(GL_NEAREST, GL_NEAREST));
+    model().materials = {colouredMaterial(0, 0)};
+    press({32, 32});
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    press({'2'});
+    EXPECT_EQ(filters(), std::pair(GL_LINEAR, GL_NEAREST));  // no material with a texture
+    EXPECT_EQ(state().savedMinFilter, static_cast<std::uint32_t>(GL_LINEAR));
+
+    model().materials = {colouredMaterial(0, 0), colouredMaterial(3, 0)};
+    press({'1', '2'});
+    EXPECT_EQ(filters(), std::pair(GL_NEAREST, GL_NEAREST));
+    press({'1'});
+    EXPECT_EQ(filters(), std::pair(GL_LINEAR, GL_NEAREST));
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
 TEST_F(OstrelTest, ProjectionKeysTakeEffectAtTheNextSizeChange) {
     const auto before = projection();
     press({'f', '5', '6', '5'});
