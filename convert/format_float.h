@@ -2,6 +2,7 @@
 // gives, from exact integer arithmetic on the binary mantissa and exponent.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,7 @@ struct Digits {
     int size;
 };
 inline Digits digitsBelow1e8(std::uint32_t n) {
+    static_assert(std::endian::native == std::endian::little, "the digits are laid out for a little-endian store");
     // Two groups of four digits, then four of two, then eight of one, each group in
     // a lane of its own; the multiplications divide every lane at once.
     const std::uint64_t fours = (n / 10000) | (std::uint64_t{n % 10000} << 32);
