@@ -24,44 +24,6 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return {text.begin(), text.end()};
 }
 
-RotationKey unitQuaternion(float ax, float ay, float az, float angle) {
-    const float n = std::sqrt(ax * ax + ay * ay + az * az), s = std::sin(angle / 2) / n;
-    return {ax * s, ay * s, az * s, std::cos(angle / 2)};
-}
-
-// Three bones in two parts; "walk" keys every frame of the first two bones and leaves the
-// third constant, "idle" is constant everywhere and carries marks.
-MotionSet sampleSet() {
-    MotionSet set;
-    set.parts = {{"torso", {"root", "spine"}}, {"legs", {"leg"}}};
-    Motion walk;
-    walk.name = "walk";
-    walk.length = 5;
-    walk.flags = motionflag::fx | motionflag::idle;
-    walk.bonePart = 1;
-    walk.speed = 1.5f;
-    walk.power = 0.5f;
-    walk.accrue = 3;
-    walk.falloff = 4;
-    for (const char* bone : {"root", "spine"}) {
-        MotionTrack track;
-        track.boneName = bone;
-        for (float f = 0; f < 5; ++f) {
-            track.rotations.push_back(unitQuaternion(1, 2.0f * f - 3, 0.5f, 0.4f * f));
-            track.translations.push_back(Vec3{0.1f * f, -2.0f + 0.3f * f, bone[0] == 'r' ? 5.0f : -0.01f * f});
-        }
-        walk.tracks.push_back(track);
-    }
-    walk.tracks.push_back({"leg", {unitQuaternion(0, 0, 1, 1)}, {Vec3{1, 2, 3}}});
-    Motion idle;
-    idle.name = "idle";
-    idle.length = 1;
-    idle.marks = {{"step", {{0.1f, 0.2f}, {0.5f, 0.75f}}}};
-    for (const char* bone : {"root", "spine", "leg"}) idle.tracks.push_back({bone, {RotationKey{}}, {Vec3{0, 1, 0}}});
-    set.motions = {walk, idle};
-    return set;
-}
-
 void expectSameSet(const MotionSet& got, const MotionSet& want, float translationError, const std::string& what) {
     SCOPED_TRACE(what);
     ASSERT_EQ(got.parts.size(), want.parts.size());
@@ -107,7 +69,7 @@ void expectSameSet(const MotionSet& got, const MotionSet& want, float translatio
 }
 
 TEST(MotionRead, GeneratedMotionsReadBackForEachEncoding) {
-    const MotionSet set = sampleSet();
+    const MotionSet set = omf::sampleMotions();
     // The widest keyed range is 1.2 (x and y of "walk"): an 8-bit key is within
     // 1.2 / 254, a 16-bit key within 1.2 / 65534, of the value.
     struct Case {
@@ -196,7 +158,7 @@ TEST(MotionRead, RealMotionFile) {
 
 // A model with its motions inside and references of either kind.
 TEST(MotionRead, MotionsAndReferencesInsideAModel) {
-    const MotionSet set = sampleSet();
+    const MotionSet set = omf::sampleMotions();
     const std::vector<std::string> references = {"actors\\stalker\\idle", "actors\\stalker\\walk"};
     const OgfVisual visual{"act\\skin", "models\\model", {OgfVertex{{0, 0, 0}, {0, 1, 0}, {0, 0}}}, {}};
     for (bool newer : {false, true}) {
@@ -269,7 +231,7 @@ TEST(MotionFiles, Lookup) {
 
 // Each damage gives an error, never a crash or a set that breaks the record's promises.
 TEST(MotionRead, BrokenFilesGiveAnError) {
-    const std::vector<std::uint8_t> good = omf::motionFile(sampleSet());
+    const std::vector<std::uint8_t> good = omf::motionFile(omf::sampleMotions());
     ASSERT_EQ(readMotions(good).error, "");
     // Every cut: an error, or (cut between chunks) a file without motions.
     for (std::size_t size = 0; size < good.size(); ++size) {
