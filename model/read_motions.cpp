@@ -71,7 +71,7 @@ FoundChunks findChunks(std::span<const std::uint8_t> file, const MotionChunkIds&
             if (head.id == ids.keys) found.keys = data;
             if (head.id == ids.oldRefs) found.oldRefs = data;
             if (ids.newRefs != 0 && head.id == ids.newRefs) found.newRefs = data;
-            if (head.id == ids.earlyParams || head.id == ids.earlyKeys) found.early = true;
+            if (ids.earlyParams != 0 && (head.id == ids.earlyParams || head.id == ids.earlyKeys)) found.early = true;
             return true;
         });
     return found;
