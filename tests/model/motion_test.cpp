@@ -1,6 +1,8 @@
 // Motions and motion references: generated motion files read back within quantisation
 // error for every key encoding, the axes of a hand-written file, the real sample, the
 // references of both chunk kinds, the motion file lookup, and broken files.
+#include "motion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <fstream>
 
 #include "chunk_writer.h"
-#include "motion.h"
 #include "motion_builder.h"
 #include "motion_files.h"
 #include "ogf_builder.h"
@@ -108,7 +109,7 @@ TEST(MotionRead, KeysAreDequantisedIntoTheModelAxes) {
     out.begin(omf::keysChunk).begin(0).u32(1).end();
     out.begin(1).cstr("turn").u32(2).u8(1);  // keyed rotation, keyed 8-bit translation
     out.u32(0).u16(0).u16(0).u16(23170).u16(23170);
-    out.u16(0).u16(0).u16(0).u16(0x8000);  // -32768 in w: normalised to (0, 0, 0, -1)
+    out.u16(0).u16(0).u16(0).u16(0x8000);                  // -32768 in w: normalised to (0, 0, 0, -1)
     out.u32(0).u8(0xFF).u8(2).u8(0x81).u8(0).u8(0).u8(0);  // keys (-1, 2, -127), (0, 0, 0)
     out.floats({2, 0.5f, 1}).floats({10, 20, 30}).end().end();
 
@@ -182,9 +183,9 @@ TEST(MotionRead, MotionsAndReferencesInsideAModel) {
 TEST(MotionRead, RealModelReferences) {
     SKIP_WITHOUT_SAMPLES();
     const auto model = fileBytes(LUMENO_SAMPLES_DIR "/xray/test_fmt_ogf_pm_act.ogf");
-    EXPECT_EQ(readMotionReferences(model),
-              (std::vector<std::string>{"test_fmt_ogf\\motions_1", "test_fmt_ogf\\motions_2",
-                                        "test_fmt_ogf\\motions_3"}));
+    EXPECT_EQ(
+        readMotionReferences(model),
+        (std::vector<std::string>{"test_fmt_ogf\\motions_1", "test_fmt_ogf\\motions_2", "test_fmt_ogf\\motions_3"}));
     EXPECT_EQ(readMotions(model).error, "");
 }
 
@@ -197,7 +198,8 @@ TEST(MotionFiles, Lookup) {
         return path.string();
     };
     const std::string inTree = touch("game/gamedata/Meshes/Dynamics/Weapons/wpn_ak74/wpn_ak74_hud_animation.OMF");
-    const std::string nested = touch("game/gamedata/meshes/x/meshes/dynamics/weapons/wpn_ak74/wpn_ak74_hud_animation.omf");
+    const std::string nested =
+        touch("game/gamedata/meshes/x/meshes/dynamics/weapons/wpn_ak74/wpn_ak74_hud_animation.omf");
     const std::string viaTextures = touch("cfg/gamedata/meshes/actors/walk.omf");
     const std::string viaBase = touch("loose/meshes/actors/run.omf");
     const std::string root = dir.path().string();
@@ -208,14 +210,27 @@ TEST(MotionFiles, Lookup) {
         std::vector<std::string> basePaths;
         std::optional<std::string> want;
     } cases[] = {
-        {"meshes ancestor in another case, '\\' separators", root + "/game/gamedata/Meshes/dynamics/weapons/wpn_ak74/wpn_hud.ogf",
-         reference, {}, inTree},
-        {"the nearest meshes ancestor wins", root + "/game/gamedata/meshes/x/meshes/weapons/wpn.ogf", reference, {}, nested},
+        {"meshes ancestor in another case, '\\' separators",
+         root + "/game/gamedata/Meshes/dynamics/weapons/wpn_ak74/wpn_hud.ogf",
+         reference,
+         {},
+         inTree},
+        {"the nearest meshes ancestor wins",
+         root + "/game/gamedata/meshes/x/meshes/weapons/wpn.ogf",
+         reference,
+         {},
+         nested},
         {"a model path with '\\' separators", root + "/game\\gamedata\\MESHES\\w\\wpn.ogf", reference, {}, inTree},
-        {"base path ending in textures: meshes beside it", root + "/elsewhere/m.ogf", "actors\\walk",
-         {root + "/nothing/", root + "/cfg/gamedata/textures\\"}, viaTextures},
+        {"base path ending in textures: meshes beside it",
+         root + "/elsewhere/m.ogf",
+         "actors\\walk",
+         {root + "/nothing/", root + "/cfg/gamedata/textures\\"},
+         viaTextures},
         {"meshes inside a base path", root + "/elsewhere/m.ogf", "actors/run", {root + "/loose/"}, viaBase},
-        {"an empty base path ends the list", root + "/elsewhere/m.ogf", "actors/run", {root + "/x/", "", root + "/loose/"},
+        {"an empty base path ends the list",
+         root + "/elsewhere/m.ogf",
+         "actors/run",
+         {root + "/x/", "", root + "/loose/"},
          std::nullopt},
         {"missing file", root + "/game/gamedata/meshes/m.ogf", "actors\\missing", {root + "/loose/"}, std::nullopt},
         {"no meshes ancestor and no base paths", root + "/elsewhere/m.ogf", reference, {}, std::nullopt},
