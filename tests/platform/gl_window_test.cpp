@@ -44,6 +44,15 @@ XEvent keyEvent(GlWindow& window, int type, KeySym keysym) {
     return event;
 }
 
+XEvent buttonEvent(int type, unsigned button, int x, int y) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    return event;
+}
+
 // Whether a release of a key or button is among the events the window has now.
 bool releaseQueued(GlWindow& window) {
     XSync(window.display(), False);
@@ -111,12 +120,7 @@ TEST(GlWindow, HandsOutPlainEvents) {
     EXPECT_EQ(key.key, Key::left);
     EXPECT_EQ(key.text, "");
 
-    XEvent button{};
-    button.xbutton.type = ButtonPress;
-    button.xbutton.button = 3;
-    button.xbutton.x = 17;
-    button.xbutton.y = 29;
-    send(*window, button);
+    send(*window, buttonEvent(ButtonPress, 3, 17, 29));
     const WindowEvent press = nextOf(*window, WindowEventType::buttonPress);
     EXPECT_EQ(press.button, PointerButton::right);
     EXPECT_EQ(press.x, 17);
@@ -144,12 +148,7 @@ TEST(GlWindow, FocusLossReleasesHeldKeysAndButtons) {
     send(*window, keyEvent(*window, KeyPress, XK_a));
     send(*window, keyEvent(*window, KeyPress, XK_Up));
     send(*window, keyEvent(*window, KeyRelease, XK_Up));  // released: nothing to do for it
-    XEvent button{};
-    button.xbutton.type = ButtonPress;
-    button.xbutton.button = 1;
-    button.xbutton.x = 12;
-    button.xbutton.y = 34;
-    send(*window, button);
+    send(*window, buttonEvent(ButtonPress, 1, 12, 34));
     nextOf(*window, WindowEventType::buttonPress);
 
     XEvent focus{};
