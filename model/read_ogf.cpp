@@ -283,6 +283,7 @@ private:
         }
         resolveParents(skeleton);
         // A part of a rigid model whose vertices carry no links moves with the root bone.
+        if (skeleton.bones.empty()) return;
         std::uint16_t root = 0;
         while (root < skeleton.bones.size() && skeleton.bones[root].parent >= 0) ++root;
         if (root == skeleton.bones.size()) root = 0;
