@@ -62,7 +62,9 @@ inline constexpr ModelType dds = 0x20534444;
 
 // The bones that move one vertex of a skinned mesh: up to four bone indices into
 // Skeleton::bones, each with its weight. Slots left unused hold bone 0 and weight 0;
-// a bone named twice by the file appears once, with the weights added.
+// a bone named twice by the file appears once, with the weights added. A slot may name
+// a bone with weight 0 (the file's second link at weight 0): every named bone is kept,
+// so that checkSkeleton sees it.
 struct SkinInfluence {
     std::uint16_t joints[4] = {0, 0, 0, 0};
     float weights[4] = {0, 0, 0, 0};
