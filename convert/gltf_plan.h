@@ -3,7 +3,7 @@
 // appends one record and returns its index, which is the number the JSON uses for it.
 //
 // The plan of a model comes from planGltf; gltfJson renders a plan as the JSON chunk;
-// writeGlb frames both as a .glb file. The bytes of the binary chunk are not held in
+// writeGlbFile frames both as a .glb file. The bytes of the binary chunk are not held in
 // the plan: each buffer view carries the function that streams them.
 #pragma once
 
@@ -150,5 +150,9 @@ Plan planGltf(const Model& model, std::span<const EmbeddedImage> images);
 
 // The JSON chunk of a plan, not yet padded.
 std::string gltfJson(const Plan& plan);
+
+// The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails without
+// creating a file when the file would exceed 4 GiB.
+bool writeGlbFile(const std::string& path, const Plan& plan, std::string& error);
 
 }  // namespace gltf

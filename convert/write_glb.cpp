@@ -16,23 +16,20 @@ constexpr std::uint64_t headerBytes = 12, chunkHeaderBytes = 8;
 
 }  // namespace
 
-bool writeGlb(const std::string& path, const Model& model, WriteContext& context) {
-    // JSON and glTF readers take no value that is not a finite number.
-    if (!acceptModel(path, model, context, {.allowNonFinite = false})) return false;
-    const gltf::Plan plan = gltf::planGltf(model, context.images);
-    std::string json = gltf::gltfJson(plan);
-    json.resize(gltf::padded(json.size()), ' ');
+bool gltf::writeGlbFile(const std::string& path, const Plan& plan, std::string& error) {
+    std::string json = gltfJson(plan);
+    json.resize(padded(json.size()), ' ');
 
     const std::uint64_t binSize = plan.binaryLength;
     const std::uint64_t total = headerBytes + chunkHeaderBytes + json.size() + (binSize > 0 ? chunkHeaderBytes + binSize : 0);
     if (total > std::numeric_limits<std::uint32_t>::max()) {
-        context.error = "cannot write '" + path + "': the model needs " + std::to_string(total) +
-                        " bytes, a glTF binary holds at most 4 GiB";
+        error = "cannot write '" + path + "': the model needs " + std::to_string(total) +
+                " bytes, a glTF binary holds at most 4 GiB";
         return false;
     }
 
     OutputFile out;
-    if (!out.open(path, context.error)) return false;
+    if (!out.open(path, error)) return false;
     out.u32(glbMagic);
     out.u32(2);
     out.u32(static_cast<std::uint32_t>(total));
@@ -43,11 +40,17 @@ bool writeGlb(const std::string& path, const Model& model, WriteContext& context
         out.u32(static_cast<std::uint32_t>(binSize));
         out.u32(binChunkType);
     }
-    for (const gltf::BufferView& view : plan.bufferViews) {
+    for (const BufferView& view : plan.bufferViews) {
         view.write(out);
-        for (std::uint64_t pad = view.byteOffset + view.byteLength; pad < gltf::padded(view.byteOffset + view.byteLength);
+        for (std::uint64_t pad = view.byteOffset + view.byteLength; pad < padded(view.byteOffset + view.byteLength);
              ++pad)
             out.u8(0);
     }
-    return out.close(context.error);
+    return out.close(error);
+}
+
+bool writeGlb(const std::string& path, const Model& model, WriteContext& context) {
+    // JSON and glTF readers take no value that is not a finite number.
+    if (!acceptModel(path, model, context, {.allowNonFinite = false})) return false;
+    return gltf::writeGlbFile(path, gltf::planGltf(model, context.images), context.error);
 }
