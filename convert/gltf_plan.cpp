@@ -62,15 +62,6 @@ Material materialOf(const ::Material& material, std::uint32_t m, std::size_t tex
     return out;
 }
 
-Accessor accessor(std::size_t bufferView, int componentType, std::uint64_t count, const char* type) {
-    Accessor a;
-    a.bufferView = bufferView;
-    a.componentType = componentType;
-    a.count = count;
-    a.type = type;
-    return a;
-}
-
 // Positions, normals, texture coordinates and indices of one model mesh; returns the
 // primitive that names them.
 Primitive addMeshData(Plan& plan, const ::Mesh& mesh, std::uint64_t indexCount) {
@@ -132,6 +123,10 @@ Primitive addMeshData(Plan& plan, const ::Mesh& mesh, std::uint64_t indexCount) 
 }
 
 }  // namespace
+
+Accessor accessor(std::size_t bufferView, int componentType, std::uint64_t count, const char* type) {
+    return {.bufferView = bufferView, .componentType = componentType, .count = count, .type = type, .min = {}, .max = {}};
+}
 
 std::size_t addBufferView(Plan& plan, std::uint64_t byteLength, int target, std::function<void(OutputFile&)> write) {
     BufferView view{.byteOffset = plan.binaryLength, .byteLength = byteLength, .target = target, .write = std::move(write)};

@@ -47,6 +47,9 @@ struct Accessor {
     std::vector<float> min, max;  // written when not empty
 };
 
+// An accessor of the whole view from its start, without bounds.
+Accessor accessor(std::size_t bufferView, int componentType, std::uint64_t count, const char* type);
+
 struct Image {
     std::string name;
     std::size_t bufferView = 0;

@@ -13,21 +13,14 @@
 
 namespace {
 
+using gltf::accessor;
+
 template <class T>
 std::size_t addData(gltf::Plan& plan, std::vector<T> values, int target) {
     const std::uint64_t bytes = values.size() * sizeof(T);
     return gltf::addBufferView(plan, bytes, target, [values = std::move(values)](OutputFile& out) {
         out.bytes(values.data(), values.size() * sizeof(T));
     });
-}
-
-gltf::Accessor accessor(std::size_t view, int componentType, std::uint64_t count, const char* type) {
-    gltf::Accessor a;
-    a.bufferView = view;
-    a.componentType = componentType;
-    a.count = count;
-    a.type = type;
-    return a;
 }
 
 // One triangle bound to two joints, the second turning a quarter about z in one second.
