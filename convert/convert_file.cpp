@@ -8,6 +8,7 @@
 
 #include "embedded_textures.h"
 #include "formats.h"
+#include "gather_motions.h"
 #include "model.h"
 
 namespace {
@@ -52,8 +53,9 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     // configuration file in the working folder, or the default one.
     EmbeddedTextures textures;
     LoadOptions options;
-    if (format && format->embedsTextures)
-        options = embeddedTextureOptions(readConfigFile().value_or(BasePaths{defaultBasePath}), textures);
+    const bool configured = format && (format->embedsTextures || format->storesMotions);
+    const BasePaths basePaths = configured ? readConfigFile().value_or(BasePaths{defaultBasePath}) : BasePaths{};
+    if (format && format->embedsTextures) options = embeddedTextureOptions(basePaths, textures);
     const LoadResult loaded = loadModel(source, options);
     if (!loaded.model) {
         console.out("MORVANE: model " + source + " is bad.\n");
@@ -62,7 +64,16 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     }
     for (const std::string& note : textures.notes) console.error(note);
     const Model& model = *loaded.model;
-    WriteContext context{.images = textures.images, .error = {}};
+    // Motions: those inside the model and those it names, found under its meshes folder
+    // or the base paths, and the files of the request.
+    GatheredMotions motions;
+    if (format && format->storesMotions) {
+        motions = gatherMotions(source, model, request.motionFiles, basePaths);
+        for (const std::string& note : motions.notes) console.error(note);
+    } else if (format && !request.motionFiles.empty()) {
+        console.error("motion files left out: only format 10 stores motions");
+    }
+    WriteContext context{.images = textures.images, .motions = &motions.motions, .error = {}};
     if (dump) {
         if (format->writer(destination, model, context)) return 0;
         console.error(context.error);

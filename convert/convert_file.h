@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Where a conversion's messages go, in the order it makes them.
 struct ConvertConsole {
@@ -21,6 +22,9 @@ struct ConvertRequest {
     unsigned format = 0;      // any number; one outside the table is reported after the load
     std::string source;
     std::string destination;  // not used by the dump (format 0)
+    // Motion files named by the caller, for a format that stores motions; the others
+    // note that they leave them out.
+    std::vector<std::string> motionFiles;
 };
 
 // Converts one file. Returns 0 after the dump or a written file, 1 when the source is

@@ -4,17 +4,17 @@
 namespace {
 
 constexpr OutputFormat formats[] = {
-    {0, "", "", writeDump, "dump mats", false},
-    {1, "OBJ", ".obj", writeObj, "wavefront obj", false},
-    {2, "ASE", ".ase", writeAse, "ase - ascii export", false},
-    {3, "SMD", ".smd", writeSmd, "valve smd", false},
-    {4, "LWO", ".lwo", writeLwo, "lightwave3d lwo", false},
-    {5, "DAE", ".dae", writeDae, "collada dae", false},
-    {6, "DXF", ".dxf", writeDxf, "autodesk dxf", false},
-    {7, "STL", ".stl", writeStl, "stereolitho stl", false},
-    {8, "MS3D", ".ms3d", writeMs3d, "milkshape ms3d", false},
-    {9, "OGF", ".ogf", writeOgf, "xray ogf", false},
-    {10, "glTF", ".glb", writeGlb, "gltf binary glb", true},
+    {0, "", "", writeDump, "dump mats", false, false},
+    {1, "OBJ", ".obj", writeObj, "wavefront obj", false, false},
+    {2, "ASE", ".ase", writeAse, "ase - ascii export", false, false},
+    {3, "SMD", ".smd", writeSmd, "valve smd", false, false},
+    {4, "LWO", ".lwo", writeLwo, "lightwave3d lwo", false, false},
+    {5, "DAE", ".dae", writeDae, "collada dae", false, false},
+    {6, "DXF", ".dxf", writeDxf, "autodesk dxf", false, false},
+    {7, "STL", ".stl", writeStl, "stereolitho stl", false, false},
+    {8, "MS3D", ".ms3d", writeMs3d, "milkshape ms3d", false, false},
+    {9, "OGF", ".ogf", writeOgf, "xray ogf", false, false},
+    {10, "glTF", ".glb", writeGlb, "gltf binary glb", true, true},
 };
 
 constexpr bool numberedByPosition() {
@@ -37,13 +37,15 @@ const OutputFormat* findOutputFormat(unsigned number) {
 
 std::string usageText() {
     std::string text = "::MORVANE_3DS [1.0.5.201207xx] by Jorvin ...\n\n"
-                       "usage: morvane format srcfile.ext [ destfile.ext ]\n"
+                       "usage: morvane format srcfile.ext [ destfile.ext ] [ --motions file.omf ]...\n"
                        "format: ";
     for (const OutputFormat& f : formats) {
         if (f.number > 0) text += f.number % formatsPerLine == 0 ? ",\n        " : ", ";
         text += std::to_string(f.number) + " (" + f.help + ")";
     }
     text += "\nsrcfile.ext: xray ogf, object, m2033 model, orion msh, ds2md or dds\n"
-            "destfile.ext: any name, if omitted, it will be srcfile.ext\n";
+            "destfile.ext: any name, if omitted, it will be srcfile.ext\n"
+            "--motions file.omf: motions for format 10 besides those that the model\n"
+            "        holds or names; may be given more than once\n";
     return text;
 }

@@ -9,15 +9,17 @@
 
 namespace gltf {
 
-namespace {
-
-// A float as the shortest decimal that gives back the same value as a double, so that
-// a reader that compares in double precision finds exactly the float of the data.
-void appendNumber(std::string& json, float value) {
+// The shortest decimal that gives back the same value as a double, so that a reader
+// that compares in double precision finds exactly the float of the data.
+void appendJsonNumber(std::string& json, float value) {
     char text[40];
     const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
     json.append(text, end);
 }
+
+namespace {
+
+void appendNumber(std::string& json, float value) { appendJsonNumber(json, value); }
 
 void appendNumber(std::string& json, std::uint64_t value) { json += std::to_string(value); }
 void appendNumber(std::string& json, int value) { json += std::to_string(value); }
@@ -187,6 +189,7 @@ std::string gltfJson(const Plan& plan) {
             appendMember(json, "path", channel.path);
             json += "}}";
         });
+        if (!animation.extras.empty()) json += ",\"extras\":" + animation.extras;
     });
     appendArray(json, "accessors", plan.accessors, [&](const Accessor& accessor) {
         appendMember(json, "bufferView", accessor.bufferView);

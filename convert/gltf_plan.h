@@ -112,6 +112,7 @@ struct Animation {
     std::string name;
     std::vector<AnimationSampler> samplers;
     std::vector<AnimationChannel> channels;
+    std::string extras;  // a JSON object, written as it is; empty: none
 };
 
 struct Scene {
@@ -153,6 +154,10 @@ Plan planGltf(const Model& model, std::span<const EmbeddedImage> images);
 
 // The JSON chunk of a plan, not yet padded.
 std::string gltfJson(const Plan& plan);
+
+// A float in JSON as the chunk writes every float: the shortest decimal that reads back
+// as the same value.
+void appendJsonNumber(std::string& json, float value);
 
 // The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails without
 // creating a file when the file would exceed 4 GiB.

@@ -1,10 +1,12 @@
 // morvane: dumps a model or converts it to one of the exchange formats.
 //
-//   morvane format srcfile [destfile]
+//   morvane format srcfile [destfile] [--motions file.omf]...
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "convert_file.h"
 #include "formats.h"
@@ -27,14 +29,34 @@ int main(int argc, char** argv) {
     // A file size limit makes a write fail (and be reported, and the temporary file
     // removed) instead of killing the converter.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc < 3 || argc > 4) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    // "--motions FILE" may stand anywhere after the program name, as often as wanted.
+    std::vector<const char*> positional;
+    std::vector<std::string> motionFiles;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--motions") != 0) {
+            positional.push_back(argv[i]);
+        } else if (i + 1 < argc) {
+            motionFiles.emplace_back(argv[++i]);
+        } else {
+            positional.clear();  // a "--motions" without its file: show the usage
+            break;
+        }
+    }
+    if (positional.size() < 2 || positional.size() > 3) {
         std::fputs(usageText().c_str(), stdout);
         return 1;
     }
-    ConvertRequest request{.format = parseFormat(argv[1]), .source = argv[2], .destination = {}};
+    ConvertRequest request{.format = parseFormat(positional[0]),
+                           .source = positional[1],
+                           .destination = {},
+                           .motionFiles = std::move(motionFiles)};
     const OutputFormat* format = findOutputFormat(request.format);
-    if (argc == 4) {
-        request.destination = argv[3];
+    if (positional.size() == 3) {
+        request.destination = positional[2];
     } else if (request.format == 0) {
         std::fputs("*** check >>>\n", stdout);
     } else if (format) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model.h"
+#include "motion.h"
 
 // An image stored inside a glTF binary.
 struct EmbeddedImage {
@@ -23,6 +24,9 @@ struct WriteContext {
     // texture value t is 1 to images.size() shows images[t - 1]; any other value means
     // no texture. The formats that name texture files ignore them.
     std::span<const EmbeddedImage> images;
+    // Motions of the model's skeleton, for a format that stores animations (glTF
+    // binary); none: nullptr. The others ignore them.
+    const MotionSet* motions = nullptr;
     // Why the write failed; set when a writer returns false.
     std::string error;
 };

@@ -194,14 +194,18 @@ LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOpt
     return loadBytes(file, {}, options);
 }
 
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    try {
+        return readWholeFile(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory reading '" + path + "'";
+        return false;
+    }
+}
+
 LoadResult loadModel(const std::string& path, const LoadOptions& options) {
     std::vector<std::uint8_t> bytes;
     LoadResult result;
-    try {
-        if (!readWholeFile(path, bytes, result.error)) return result;
-    } catch (const std::bad_alloc&) {
-        result.error = "out of memory reading '" + path + "'";
-        return result;
-    }
+    if (!readFileBytes(path, bytes, result.error)) return result;
     return loadBytes(bytes, path, options);
 }

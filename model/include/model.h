@@ -183,6 +183,10 @@ LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
 // The same from bytes already in memory.
 LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {});
 
+// The whole file at `path` as loadModel reads it: a regular file of at most 512 MiB.
+// False, with the reason in `error`, when it cannot be read.
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
 // What validateModel may let through.
 struct ValidateOptions {
     // Accept positions, texture coordinates and normals that are NaN or infinite, for

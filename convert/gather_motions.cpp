@@ -1,0 +1,117 @@
+// gatherMotions: read each source, match it by bone name, merge what is taken.
+#include "gather_motions.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "motion_files.h"
+
+namespace {
+
+// Bone names quoted in a note: the first few, then how many more.
+constexpr std::size_t bonesNamed = 3;
+
+bool isOgf(const Model& model) { return model.type == modeltype::ogf4 || model.type == modeltype::ogf3; }
+
+// Empty when every bone that `set` keys is a bone of the skeleton; otherwise why not.
+std::string mismatch(const MotionSet& set, const Skeleton& skeleton) {
+    std::set<std::string> bones;
+    for (const Bone& bone : skeleton.bones) bones.insert(bone.name);
+    std::set<std::string> missing, keyed;
+    for (const Motion& motion : set.motions)
+        for (const MotionTrack& track : motion.tracks) {
+            keyed.insert(track.boneName);
+            if (!bones.contains(track.boneName)) missing.insert(track.boneName);
+        }
+    if (missing.empty()) return {};
+    std::string why = missing.size() == keyed.size() ? "none of its bones is a bone of the model ("
+                                                     : "bones that the model does not have (";
+    std::size_t named = 0;
+    for (const std::string& name : missing) {
+        if (named == bonesNamed) {
+            why += ", and " + std::to_string(missing.size() - named) + " more";
+            break;
+        }
+        why += (named++ > 0 ? ", '" : "'") + name + "'";
+    }
+    return why + ")";
+}
+
+class Gatherer {
+public:
+    Gatherer(const Model& model, GatheredMotions& out) : model_(model), out_(out) {}
+
+    // Takes the motions of `bytes` (`what` names them in a note), or notes why not.
+    // `optional`: bytes without motions are no fault (a model that has none).
+    void take(std::span<const std::uint8_t> bytes, const std::string& what, bool optional = false) {
+        MotionReadResult read = readMotions(bytes);
+        if (!read.error.empty()) return note(what, read.error);
+        if (read.motions.motions.empty()) {
+            if (!optional) note(what, "it holds no motions");
+            return;
+        }
+        if (std::string why = mismatch(read.motions, model_.skeleton); !why.empty()) return note(what, why);
+        merge(std::move(read.motions));
+    }
+
+    // Takes the motions of the file at `path`, once per file.
+    void takeFile(const std::string& path, const std::string& what) {
+        std::error_code error;
+        std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
+        if (error) key = path;
+        if (!filesRead_.insert(key.string()).second) return;
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if (!readFileBytes(path, bytes, why)) return note(what, why);
+        take(bytes, what);
+    }
+
+    void note(const std::string& what, const std::string& why) { out_.notes.push_back(what + " left out: " + why); }
+
+private:
+    void merge(MotionSet set) {
+        const std::size_t partBase = out_.motions.parts.size();
+        for (BonePart& part : set.parts) out_.motions.parts.push_back(std::move(part));
+        for (Motion& motion : set.motions) {
+            if (!names_.insert(motion.name).second) continue;
+            if (motion.bonePart != allBoneParts) motion.bonePart = static_cast<std::uint16_t>(motion.bonePart + partBase);
+            out_.motions.motions.push_back(std::move(motion));
+        }
+    }
+
+    const Model& model_;
+    GatheredMotions& out_;
+    std::set<std::string> filesRead_, names_;
+};
+
+}  // namespace
+
+GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
+                              std::span<const std::string> motionFiles, const BasePaths& basePaths) {
+    GatheredMotions out;
+    Gatherer gatherer(model, out);
+    if (model.skeleton.bones.empty()) {
+        for (const std::string& file : motionFiles)
+            gatherer.note("motion file '" + file + "'", "the model has no skeleton");
+        return out;
+    }
+    if (isOgf(model)) {
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if (!readFileBytes(modelPath, bytes, why)) {
+            gatherer.note("the motions of '" + modelPath + "'", why);
+        } else {
+            gatherer.take(bytes, "the motions inside '" + modelPath + "'", true);
+            for (const std::string& reference : readMotionReferences(bytes)) {
+                if (const auto path = findMotionFile(modelPath, reference, basePaths))
+                    gatherer.takeFile(*path, "motion file '" + *path + "'");
+                else
+                    gatherer.note("motion reference '" + reference + "'",
+                                  "no motion file under the model's meshes folder or the base paths");
+            }
+        }
+    }
+    for (const std::string& file : motionFiles) gatherer.takeFile(file, "motion file '" + file + "'");
+    return out;
+}
