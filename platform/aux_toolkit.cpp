@@ -17,6 +17,7 @@ struct AuxToolkit {
     unsigned mode = 0;
     std::unique_ptr<GlWindow> window;
     AuxReshapeFunction reshape;
+    std::function<void()> idle;
     std::map<int, AuxKeyFunction> keys;
     std::map<std::pair<int, int>, AuxMouseFunction> mouse;  // (button, event)
     std::array<bool, 3> held{};  // left, right, middle
@@ -73,6 +74,8 @@ bool auxInitWindow(const std::string& title) {
 }
 
 void auxReshapeFunc(AuxReshapeFunction function) { toolkit().reshape = std::move(function); }
+
+void auxIdleFunc(std::function<void()> function) { toolkit().idle = std::move(function); }
 
 void auxKeyFunc(int key, AuxKeyFunction function) { toolkit().keys[key] = std::move(function); }
 
@@ -139,7 +142,13 @@ bool auxDispatch(const WindowEvent& event, const std::function<void()>& display)
 void auxMainLoop(std::function<void()> display) {
     AuxToolkit& t = toolkit();
     if (!t.window) return;
-    while (auxDispatch(t.window->nextEvent(), display)) {
+    bool open = true;
+    while (open) {
+        std::optional<WindowEvent> event;
+        while (open && (event = t.window->pollEvent())) open = auxDispatch(*event, display);
+        if (!open) break;
+        if (t.idle) t.idle();
+        open = auxDispatch(t.window->nextEvent(), display);
     }
     t.window.reset();
     std::exit(0);
@@ -152,6 +161,7 @@ void auxSwapBuffers() {
 void auxResetFunctions() {
     AuxToolkit& t = toolkit();
     t.reshape = nullptr;
+    t.idle = nullptr;
     t.keys.clear();
     t.mouse.clear();
     t.held = {};

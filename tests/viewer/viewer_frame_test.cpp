@@ -89,6 +89,22 @@ struct TextLine {
     Rgb colour;
 };
 
+// What the glyph drawer saw: the text, where the raster position stood and in which
+// colour, with lighting off and a projection of window coordinates.
+std::vector<TextLine> recordedLines;
+void recordGlyphs(const std::string& text) {
+    GLfloat position[4], colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), 2.0f / Frame::width);  // window coordinates
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), 2.0f / Frame::height);
+    recordedLines.push_back({text, static_cast<int>(position[0]), static_cast<int>(position[1]),
+                             {int(colour[0] * 255), int(colour[1] * 255), int(colour[2] * 255)}});
+}
+
 class Overlay : public Frame {
 protected:
     void SetUp() override {
@@ -97,24 +113,18 @@ protected:
         viewer.model->materials.resize(1);
         appendSkyMaterials(*viewer.model, {});
         setTotals(*viewer.model);
-        style.drawText = [this](const std::string& text, int x, int y) {
-            GLfloat c[4];
-            glGetFloatv(GL_CURRENT_COLOR, c);
-            GLdouble projection[16];
-            glGetDoublev(GL_PROJECTION_MATRIX, projection);
-            EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), 2.0f / width);  // window coordinates
-            EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), 2.0f / height);
-            lines.push_back({text, x, y, {int(c[0] * 255), int(c[1] * 255), int(c[2] * 255)}});
-        };
+        style.drawGlyphs = recordGlyphs;
         style.swapBuffers = [this] { ++swaps; };
+        recordedLines.clear();
     }
 
     FrameStyle style;
-    std::vector<TextLine> lines;
+    std::vector<TextLine>& lines = recordedLines;
     int swaps = 0;
 };
 
 TEST_F(Overlay, LinesTextPositionsAndColours) {
+    glEnable(GL_LIGHTING);  // as in a lit frame: the text is drawn unlit all the same
     viewer.state.envHour = 24;
     const struct {
         std::uint8_t renderMode;
@@ -150,6 +160,8 @@ TEST_F(Overlay, LinesTextPositionsAndColours) {
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     EXPECT_EQ(projection[11], -1);  // the perspective is back
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    glDisable(GL_LIGHTING);
 }
 
 TEST_F(Overlay, LinesFollowTheFrontEndsLayoutWithoutDrawing) {

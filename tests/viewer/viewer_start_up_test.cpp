@@ -184,7 +184,8 @@ TEST_F(StartUpTest, TextureObjectOptionsLoadTexturesAndTheSkyAndTheReportLeavesT
     fs::create_directory("object.log");
     testing::internal::CaptureStderr();
     EXPECT_EQ(runCommand(viewer, Command::writeLoadReport), After::nothing);
-    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("cannot write object.log: "));
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with(std::string(program_invocation_short_name) +
+                                                                   ": cannot write object.log: "));
     releaseTextures(*viewer.model);
 }
 
