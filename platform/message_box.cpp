@@ -39,11 +39,14 @@ private:
     XErrorHandler previous_;
 };
 
+// Each line starts with the program's name, as every line on standard error does.
 void writeToStandardError(const std::string& caption, const std::vector<std::string>& lines) {
-    std::fprintf(stderr, "%s:", caption.c_str());
-    const char* separator = lines.size() > 1 ? "\n  " : " ";
-    for (const std::string& line : lines) std::fprintf(stderr, "%s%s", separator, line.c_str());
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: %s:", program, caption.c_str());
+    if (lines.size() == 1) std::fprintf(stderr, " %s", lines[0].c_str());
     std::fputc('\n', stderr);
+    if (lines.size() > 1)
+        for (const std::string& line : lines) std::fprintf(stderr, "%s:   %s\n", program, line.c_str());
     std::fflush(stderr);
 }
 
