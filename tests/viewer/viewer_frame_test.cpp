@@ -53,6 +53,29 @@ TEST_F(Frame, StartFrameShowsGridAndAxesUnlessTheSkyIsOn) {
     EXPECT_TRUE(isBackground(counts.begin()->first));
 }
 
+// The axes lie in the grid's plane. Drawn with the depth test they must show every
+// pixel they show without it (where they are drawn over everything), at any field of
+// view and angle; the origin, where the axes cross, may differ by a pixel or two.
+TEST_F(Frame, NoGridLineHidesTheAxes) {
+    const struct {
+        float fieldOfView, pitch, yaw;
+    } views[] = {{72.5f, 0, 0}, {67.5f, 0, 0}, {97.5f, 0, 0}, {72.5f, -20, 10}, {47.5f, -10, -10}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "field of view " << v.fieldOfView << " pitch " << v.pitch << " yaw " << v.yaw);
+        viewer.state.fieldOfView = v.fieldOfView;
+        viewer.state.cameraRot = {v.pitch, v.yaw, 0};
+        reshape(viewer.state, width, height);
+        frame();
+        const int red = colourCounts()[(Rgb{255, 0, 0})];
+        glDisable(GL_DEPTH_TEST);
+        frame();
+        glEnable(GL_DEPTH_TEST);
+        const int unhidden = colourCounts()[(Rgb{255, 0, 0})];
+        EXPECT_GT(unhidden, 20);
+        EXPECT_NEAR(red, unhidden, 2);
+    }
+}
+
 TEST_F(Frame, SkyBoxFacesSurroundTheCamera) {
     const std::array<Rgb, 6> colours = {
         Rgb{200, 0, 0}, Rgb{0, 200, 0}, Rgb{0, 0, 200}, Rgb{200, 200, 0}, Rgb{0, 200, 200}, Rgb{200, 0, 200}};
