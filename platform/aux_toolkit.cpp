@@ -2,10 +2,12 @@
 #include "aux_toolkit.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -67,7 +69,8 @@ bool auxInitWindow(const std::string& title) {
     visual.depthBits = (t.mode & auxmode::depth) != 0 ? 16 : 0;
     std::string error;
     t.window = GlWindow::open(title, t.placement, visual, error);
-    if (!t.window) std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
+    if (!t.window)
+        std::fprintf(stderr, "%s: cannot open the window: %s\n", program_invocation_short_name, error.c_str());
     return t.window != nullptr;
 }
 
