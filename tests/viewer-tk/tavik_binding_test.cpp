@@ -65,8 +65,9 @@ protected:
     static void SetUpTestSuite() { ::unsetenv("DISPLAY"); }  // the info panel goes to standard error only
 
     void SetUp() override {
+        tavikRun() = {};
+        tavikRun().redrawPending = false;  // the first frame is drawn
         Viewer& v = tavikRun().viewer;
-        v = {};
         LoadResult loaded = loadModel(LUMENO_SAMPLE_MODEL);
         ASSERT_TRUE(loaded.model) << loaded.error;
         v.model = std::move(loaded.model);
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override {
         glFinish();
-        tavikRun().viewer = {};
+        tavikRun() = {};
     }
 
     // Dispatches the event; true when a frame was drawn for it, which only the toolkit
