@@ -17,9 +17,9 @@ struct ViewerRun {
     bool quitRequested = false;  // the loop ends; the model has been released
 };
 
-// Runs one command and records what the loop must do after it: a frame is due after
-// a command that changes the picture, and after the info panel, whose box covered
-// the window; a quit request after `quit`. Returns what runCommand said.
+// Runs one command and records what the loop must do after it: a frame is due when
+// runCommand asks for a redraw (the info panel among those: its box covered the
+// window), a quit request after `quit`. Returns what runCommand said.
 After applyCommand(ViewerRun& run, Command command, const TextureCommands& textures = textureObjectCommands);
 
 // Calls `draw` and clears the request when a frame is due and no quit was asked for;
