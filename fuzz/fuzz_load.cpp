@@ -7,6 +7,7 @@
 #include <span>
 
 #include "model.h"
+#include "skeleton.h"
 #include "writers.h"
 #ifdef FUZZ_WITH_3DS
 #include "three_ds.h"
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkInvariants(*result.model);
+    // The skeleton check and the bind pose take whatever the file gave, cycles included.
+    checkSkeleton(*result.model);
+    check(bindPose(result.model->skeleton).world.size() == result.model->skeleton.bones.size());
     // The text writers fail only when the file does; the binary ones may also refuse a
     // model their format cannot hold, but then they must say why.
     for (Writer writer : {writeObj, writeSmd, writeDxf, writeStl, writeAse, writeDae}) {
