@@ -60,7 +60,9 @@ for viewer in "${viewers[@]}"; do
   window_geometry "$window"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   drawn() { [ "$(region_pixels "$1" 4x4+$((WIDTH - 6))+2 | sort -u)" = "128 128 128" ]; }
-  for _ in $(seq 60); do shot_until loaded drawn && break; done || fail "no first picture"
+  # A viewer that draws nothing before its first key (ostrel did) gets 'n' twice, which
+  # leaves the view as it was.
+  for _ in $(seq 60); do shot_until loaded drawn && break; xdotool key n n; done || fail "no first picture"
   stable_shot loaded || fail "the first picture does not settle"
   load=$(elapsed "$start" "$(now)")
 
