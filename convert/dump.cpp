@@ -1,5 +1,7 @@
 // The dump report: materials, meshes, bounds and the record sizes of a loaded model.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "writers.h"
 
@@ -8,7 +10,8 @@ const std::string& meshTextureName(const Model& model, const Mesh& mesh) {
     return mesh.materialIndex < model.materials.size() ? model.materials[mesh.materialIndex].textureName : none;
 }
 
-void printDump(const Model& model) {
+bool writeDump(const std::string&, const Model& model, WriteContext& context) {
+    if (!acceptModel("standard output", model, context)) return false;
     std::printf("*** load end >>>\nparse begin >>>\ntype 0x%04X\n", model.type);
     std::printf("center %f, %f, %f\n", double{model.center.x}, double{model.center.y}, double{model.center.z});
     std::printf("materials {\n");
@@ -34,4 +37,10 @@ void printDump(const Model& model) {
                 materialCount(model), materialCount(model) * 20);
     std::printf("maxtotals: mesh[%u]:%u mat[%u]:%u\n", 30000u, 2040000u, 500u, 10000u);
     std::printf("parse end >>>\nexiting.\n");
+    // The dump is what this run produces: if standard output did not take it, say so.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        context.error = std::string("cannot write the dump: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }

@@ -182,3 +182,17 @@ LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
 
 // The same from bytes already in memory.
 LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {});
+
+// What validateModel may let through.
+struct ValidateOptions {
+    // Accept positions, texture coordinates and normals that are NaN or infinite, for
+    // consumers that store any float as it is.
+    bool allowNonFinite = false;
+};
+
+// Checks what every consumer of a model relies on: each mesh has one normal per vertex
+// and indices that name its own vertices, every count fits 32 bits, and (unless the
+// options allow otherwise) every vertex and normal holds finite numbers. A model from
+// loadModel keeps the structure; a file may still carry values that are not finite.
+// False, with `why` naming the first mesh and record at fault, when a check fails.
+bool validateModel(const Model& model, std::string& why, const ValidateOptions& options = {});
