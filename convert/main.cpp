@@ -1,9 +1,11 @@
 // morvane: dumps a model or converts it to one of the exchange formats.
 //
 //   morvane format srcfile [destfile]
+//   morvane --help | --version
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "convert_file.h"
@@ -21,12 +23,35 @@ unsigned parseFormat(const char* text) {
     return (negative ? 0u - value : value) & 0xFF;
 }
 
+// --help and --version (status 0, standard output), or an unknown option: an argument
+// in the format's place that starts with "--" (a source file of that name is ./--x).
+// None when `argument` is no option.
+std::optional<int> runOption(const std::string& argument) {
+    if (!argument.starts_with("--")) return std::nullopt;
+    if (argument == "--help") {
+        std::fputs(usageText().c_str(), stdout);
+        std::fputs("\nDumps a model's materials and meshes (format 0) or converts it to one of the formats\n"
+                   "above; the destination is written to a temporary file that replaces it on success.\n",
+                   stdout);
+        return 0;
+    }
+    if (argument == "--version") {
+        std::fputs("morvane (::MORVANE_3DS) 1.0.5.201207xx\n", stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "morvane: unknown option '%s'\n", argument.c_str());
+    std::fputs("morvane: usage: morvane format srcfile.ext [ destfile.ext ] | --help | --version\n", stderr);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A file size limit makes a write fail (and be reported, and the temporary file
     // removed) instead of killing the converter.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (argc >= 2)
+        if (const std::optional<int> status = runOption(argv[1])) return *status;
     if (argc < 3 || argc > 4) {
         std::fputs(usageText().c_str(), stdout);
         return 1;
