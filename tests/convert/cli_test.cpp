@@ -18,13 +18,15 @@ namespace fs = std::filesystem;
 
 const char* const usageText =
     "::MORVANE_3DS [1.0.5.201207xx] by Jorvin ...\n\n"
-    "usage: morvane format srcfile.ext [ destfile.ext ]\n"
+    "usage: morvane format srcfile.ext [ destfile.ext ] [ --motions file.omf ]...\n"
     "format: 0 (dump mats), 1 (wavefront obj), 2 (ase - ascii export),\n"
     "        3 (valve smd), 4 (lightwave3d lwo), 5 (collada dae),\n"
     "        6 (autodesk dxf), 7 (stereolitho stl), 8 (milkshape ms3d),\n"
     "        9 (xray ogf), 10 (gltf binary glb)\n"
     "srcfile.ext: xray ogf, object, m2033 model, orion msh, ds2md or dds\n"
-    "destfile.ext: any name, if omitted, it will be srcfile.ext\n";
+    "destfile.ext: any name, if omitted, it will be srcfile.ext\n"
+    "--motions file.omf: motions for format 10 besides those that the model\n"
+    "        holds or names; may be given more than once\n";
 
 const char* const oneMeshDump =
     "*** load end >>>\n"
@@ -59,13 +61,26 @@ protected:
 
 TEST_F(Morvane, UsageForTooFewOrTooManyArguments) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"1"}, {"1", "model.ogf", "out.obj", "extra"}, {"0", "model.ogf", "a", "b", "c"}}) {
+             {},
+             {"1"},
+             {"1", "model.ogf", "out.obj", "extra"},
+             {"0", "model.ogf", "a", "b", "c"},
+             {"1", "--motions", "a.omf", "model.ogf", "out.obj", "extra"},
+             {"1", "model.ogf", "out.obj", "--motions"}}) {
         const ProcessResult r = run(args);
         EXPECT_EQ(r.exitCode, 1) << args.size();
         EXPECT_EQ(r.out, usageText);
         EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(exists("out.obj"));
+}
+
+// Only the glTF binary stores motions: another format says it leaves them out.
+TEST_F(Morvane, MotionFilesForAFormatWithoutMotions) {
+    const ProcessResult r = run({"1", "--motions", "a.omf", "model.ogf", "out.obj"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "MORVANE: motion files left out: only format 10 stores motions\n");
+    EXPECT_TRUE(exists("out.obj"));
 }
 
 TEST_F(Morvane, HelpVersionAndUnknownOptions) {
