@@ -53,7 +53,7 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     // configuration file in the working folder, or the default one.
     EmbeddedTextures textures;
     LoadOptions options;
-    const bool configured = format && (format->embedsTextures || format->storesMotions);
+    const bool configured = format && (format->embedsTextures || format->writesRig);
     const BasePaths basePaths = configured ? readConfigFile().value_or(BasePaths{defaultBasePath}) : BasePaths{};
     if (format && format->embedsTextures) options = embeddedTextureOptions(basePaths, textures);
     const LoadResult loaded = loadModel(source, options);
@@ -67,7 +67,7 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     // Motions: those inside the model and those it names, found under its meshes folder
     // or the base paths, and the files of the request.
     GatheredMotions motions;
-    if (format && format->storesMotions) {
+    if (format && format->writesRig) {
         motions = gatherMotions(source, model, request.motionFiles, basePaths);
         for (const std::string& note : motions.notes) console.error(note);
     } else if (format && !request.motionFiles.empty()) {
