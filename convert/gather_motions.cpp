@@ -9,6 +9,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Bone names quoted in a note: the first few, then how many more.
 constexpr std::size_t bonesNamed = 3;
 
@@ -58,7 +60,7 @@ public:
     // Takes the motions of the file at `path`, once per file.
     void takeFile(const std::string& path, const std::string& what) {
         std::error_code error;
-        std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
+        fs::path key = fs::weakly_canonical(path, error);
         if (error) key = path;
         if (!filesRead_.insert(key.string()).second) return;
         std::vector<std::uint8_t> bytes;
@@ -102,9 +104,14 @@ GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
         if (!readFileBytes(modelPath, bytes, why)) {
             gatherer.note("the motions of '" + modelPath + "'", why);
         } else {
+            // The meshes folder is looked for among the ancestors of the model's path, so
+            // a path relative to the working folder must start from the root.
+            std::error_code error;
+            const fs::path absolute = fs::absolute(modelPath, error);
+            const std::string absoluteModelPath = error ? modelPath : absolute.string();
             gatherer.take(bytes, "the motions inside '" + modelPath + "'", true);
             for (const std::string& reference : readMotionReferences(bytes)) {
-                if (const auto path = findMotionFile(modelPath, reference, basePaths))
+                if (const auto path = findMotionFile(absoluteModelPath, reference, basePaths))
                     gatherer.takeFile(*path, "motion file '" + *path + "'");
                 else
                     gatherer.note("motion reference '" + reference + "'",

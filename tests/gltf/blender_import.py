@@ -1,6 +1,7 @@
 # Imports each model file into an empty Blender scene of its own and prints what
 # arrived, one JSON object per file on a line that starts with "IMPORTED ":
-#   {"file", "meshes": [{"name", "vertices", "faces"}...], "images": [{"name", "width", "height"}...]}
+#   {"file", "meshes": [{"name", "vertices", "faces"}...], "images": [{"name", "width", "height"}...],
+#    "actions": [{"name", "frames": [first, last]}...]}
 # Run as: blender -b --factory-startup --python blender_import.py -- FILE...
 import json
 import os
@@ -36,7 +37,16 @@ def import_file(path):
         for i in bpy.data.images
         if i.type == "IMAGE"
     ]
-    result = {"file": path, "meshes": sorted(meshes, key=lambda m: m["name"]), "images": images}
+    actions = [
+        {"name": a.name, "frames": [round(a.frame_range[0], 3), round(a.frame_range[1], 3)]}
+        for a in bpy.data.actions
+    ]
+    result = {
+        "file": path,
+        "meshes": sorted(meshes, key=lambda m: m["name"]),
+        "images": images,
+        "actions": sorted(actions, key=lambda a: a["name"]),
+    }
     print("IMPORTED " + json.dumps(result))
 
 
