@@ -4,7 +4,10 @@
 #include <IL/il.h>
 #include <png.h>
 
+#include <mutex>
+
 #include "image_decode.h"
+#include "texture_cache.h"
 
 bool encodeCurrentImageAsPng(std::vector<std::uint8_t>& png, std::string& why) {
     if (!convertToBytes()) {
@@ -43,25 +46,36 @@ bool encodeCurrentImageAsPng(std::vector<std::uint8_t>& png, std::string& why) {
     return false;
 }
 
-LoadOptions embeddedTextureOptions(const BasePaths& basePaths, EmbeddedTextures& textures) {
+bool textureFileAsPng(const std::string& path, std::vector<std::uint8_t>& png, std::string& why) {
+    static std::once_flag started;
+    std::call_once(started, initImageLibrary);
+    return loadImage(path, why) && encodeCurrentImageAsPng(png, why);
+}
+
+namespace {
+
+// Where the images of one model come from: the texture file's PNG, or a reference to
+// the PNG file written for it.
+using ImageSource = std::function<bool(const std::string& path, EmbeddedImage& image, std::string& why)>;
+using FindFile = std::function<bool(const std::string& name, std::string& path)>;
+
+LoadOptions textureOptions(FindFile find, ImageSource source, EmbeddedTextures& textures) {
     LoadOptions options;
     options.classifyMaterials = true;
-    options.loadTexture = [basePaths, &textures](const Material& material, std::uint32_t) -> std::uint32_t {
+    options.loadTexture = [find = std::move(find), source = std::move(source), &textures](
+                              const Material& material, std::uint32_t) -> std::uint32_t {
         const std::string& name = material.textureName;
         if (name.empty()) return 0;  // a material without a texture
         std::string path, why;
-        if (!findTextureFile(basePaths, name, path)) {
+        if (!find(name, path)) {
             textures.notes.push_back("texture '" + name + "' left out: not found under the base paths");
             return 0;
         }
         if (const auto known = textures.imageOfPath.find(path); known != textures.imageOfPath.end())
             return known->second + 1;
-        if (!textures.imageLibraryStarted) {
-            initImageLibrary();
-            textures.imageLibraryStarted = true;
-        }
-        EmbeddedImage image{name, {}};
-        if (!loadImage(path, why) || !encodeCurrentImageAsPng(image.png, why)) {
+        textures.usedFiles.push_back(path);
+        EmbeddedImage image{name, {}, {}};
+        if (!source(path, image, why)) {
             textures.notes.push_back("texture '" + name + "' left out: " + path + ": " + why);
             return 0;
         }
@@ -71,4 +85,47 @@ LoadOptions embeddedTextureOptions(const BasePaths& basePaths, EmbeddedTextures&
         return number + 1;
     };
     return options;
+}
+
+}  // namespace
+
+LoadOptions embeddedTextureOptions(const BasePaths& basePaths, EmbeddedTextures& textures) {
+    return textureOptions(
+        [basePaths](const std::string& name, std::string& path) { return findTextureFile(basePaths, name, path); },
+        [](const std::string& path, EmbeddedImage& image, std::string& why) {
+            return textureFileAsPng(path, image.png, why);
+        },
+        textures);
+}
+
+LoadOptions embeddedTextureOptions(TextureCache& cache, const std::filesystem::path& outputFolder,
+                                   EmbeddedTextures& textures) {
+    const auto find = [&cache](const std::string& name, std::string& path) { return cache.find(name, path); };
+    if (cache.writesFiles()) {
+        return textureOptions(
+            find,
+            [&cache, outputFolder](const std::string& path, EmbeddedImage& image, std::string& why) {
+                if (!cache.publish(path, why)) return false;
+                const auto absolute = [](const std::filesystem::path& p) {
+                    std::error_code error;
+                    return std::filesystem::weakly_canonical(std::filesystem::absolute(p), error);
+                };
+                image.uri = uriOfPath(absolute(cache.pngFileFor(path)).lexically_relative(absolute(outputFolder)));
+                return true;
+            },
+            textures);
+    }
+    return textureOptions(
+        find,
+        [&cache](const std::string& path, EmbeddedImage& image, std::string& why) {
+            const SharedPng png = cache.png(path, why);
+            if (png) image.png = *png;
+            return png != nullptr;
+        },
+        textures);
+}
+
+LoadOptions textureLookupOptions(TextureCache& cache, EmbeddedTextures& textures) {
+    return textureOptions([&cache](const std::string& name, std::string& path) { return cache.find(name, path); },
+                          [](const std::string&, EmbeddedImage&, std::string&) { return true; }, textures);
 }

@@ -11,6 +11,7 @@
 //
 // Each model mesh becomes a node; a mesh with at least one whole triangle also gets a
 // glTF mesh of one primitive, with POSITION, NORMAL, TEXCOORD_0 and indices.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -204,9 +205,13 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
         }
         meshes.push_back(data);
     }
-    for (const EmbeddedImage& image : images) {
+    // Images stored in the file, by position in `images`; the others are referenced by URI.
+    std::vector<std::size_t> stored;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (!images[i].uri.empty()) continue;
+        stored.push_back(i);
         imageOffsets.push_back(binSize);
-        binSize = padded(binSize + image.png.size());
+        binSize = padded(binSize + images[i].png.size());
     }
 
     std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvane\"},\"scene\":0,\"scenes\":[{";
@@ -240,7 +245,14 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
     appendArray(json, "images", images.size(), [&](std::size_t i) {
         json += "{\"name\":\"";
         appendJsonString(images[i].name, json);
-        json += "\",\"mimeType\":\"image/png\",\"bufferView\":" + std::to_string(4 * meshes.size() + i) + '}';
+        if (!images[i].uri.empty()) {
+            json += "\",\"uri\":\"";
+            appendJsonString(images[i].uri, json);
+            json += "\"}";
+            return;
+        }
+        const auto view = std::find(stored.begin(), stored.end(), i) - stored.begin();
+        json += "\",\"mimeType\":\"image/png\",\"bufferView\":" + std::to_string(4 * meshes.size() + std::size_t(view)) + '}';
     });
     appendArray(json, "accessors", 4 * meshes.size(), [&](std::size_t a) {
         const MeshData& data = meshes[a / 4];
@@ -272,10 +284,10 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
         }
         json += '}';
     });
-    appendArray(json, "bufferViews", 4 * meshes.size() + images.size(), [&](std::size_t v) {
+    appendArray(json, "bufferViews", 4 * meshes.size() + stored.size(), [&](std::size_t v) {
         if (v >= 4 * meshes.size()) {
             const std::size_t i = v - 4 * meshes.size();
-            return appendBufferView(json, imageOffsets[i], images[i].png.size(), 0);
+            return appendBufferView(json, imageOffsets[i], images[stored[i]].png.size(), 0);
         }
         const MeshData& data = meshes[v / 4];
         switch (v % 4) {
@@ -344,9 +356,10 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
         written = data.indices + (data.wideIndices ? 4 : 2) * data.indexCount;
         padTo(padded(written));
     }
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        out.bytes(images[i].png.data(), images[i].png.size());
-        written = imageOffsets[i] + images[i].png.size();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::vector<std::uint8_t>& png = images[stored[i]].png;
+        out.bytes(png.data(), png.size());
+        written = imageOffsets[i] + png.size();
         padTo(padded(written));
     }
     return out.close(error);

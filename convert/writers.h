@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,10 +28,12 @@ bool writeLwo(const std::string& path, const Model& model, std::string& error);
 struct EmbeddedImage {
     std::string name;               // the texture name it was found under
     std::vector<std::uint8_t> png;  // the whole PNG file
+    std::string uri;                // when not empty, the file refers to the image here instead
 };
 
 // glTF 2.0 binary. A material whose texture value t is 1 to images.size() shows
-// images[t - 1]; any other value means no texture. Material flags give the alpha mode
+// images[t - 1]; any other value means no texture. An image with a URI is referenced,
+// not stored. Material flags give the alpha mode
 // and the sidedness. Fails without creating a file when a vertex holds a value that
 // is not a finite number or the file would exceed 4 GiB.
 bool writeGlb(const std::string& path, const Model& model, std::span<const EmbeddedImage> images,
@@ -39,5 +42,5 @@ bool writeGlb(const std::string& path, const Model& model, std::span<const Embed
 // Texture name of a mesh's material; empty when the index names no material.
 const std::string& meshTextureName(const Model& model, const Mesh& mesh);
 
-// The dump report of a loaded model, on standard output.
-void printDump(const Model& model);
+// The dump report of a loaded model, on standard output or `out`.
+void printDump(const Model& model, std::FILE* out = stdout);
