@@ -47,6 +47,11 @@ LoadOptions textureLookupOptions(TextureCache& cache, EmbeddedTextures& textures
 // callers on several threads take turns.
 bool textureFileAsPng(const std::string& path, std::vector<std::uint8_t>& png, std::string& why);
 
+// Pixels (8-bit RGB or RGBA rows, the first row at the top unless `bottomUp`) as a
+// whole PNG file; false only when memory runs out.
+bool encodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, bool alpha, bool bottomUp,
+               std::vector<std::uint8_t>& png);
+
 // The image library's current image as a PNG file (8-bit RGB, or RGBA when the image
 // has alpha), top row first. False, with `why`, when it cannot be converted.
 bool encodeCurrentImageAsPng(std::vector<std::uint8_t>& png, std::string& why);

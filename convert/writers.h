@@ -28,7 +28,7 @@ bool writeLwo(const std::string& path, const Model& model, std::string& error);
 struct EmbeddedImage {
     std::string name;               // the texture name it was found under
     std::vector<std::uint8_t> png;  // the whole PNG file
-    std::string uri;                // when not empty, the file refers to the image here instead
+    std::string uri = {};           // when not empty, the file refers to the image here instead
 };
 
 // glTF 2.0 binary. A material whose texture value t is 1 to images.size() shows
