@@ -47,11 +47,21 @@ private:
 
 bool stopRequested() { return caughtSignal != 0; }
 
+// A model found: all that is held per model until it is converted (a few dozen bytes,
+// so that memory hardly grows with the tree).
 struct Item {
     std::uintmax_t size = 0;
-    fs::path relative;  // of the source, under the source folder
-    fs::path output;    // under the destination folder
+    std::string relative;  // of the source, under the source folder, '/' separated
 };
+
+// The relative output path of a relative source path: the extension of its last
+// component replaced, or appended when it has none.
+std::string outputOf(const std::string& relative, const std::string& extension) {
+    const std::size_t nameStart = relative.rfind('/') == std::string::npos ? 0 : relative.rfind('/') + 1;
+    const std::size_t dot = relative.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return (hasExtension ? relative.substr(0, dot) : relative) + extension;
+}
 
 fs::path normalAbsolute(const fs::path& path) {
     std::error_code error;
@@ -135,9 +145,7 @@ std::vector<Item> walk(const FolderJob& job, Progress& progress) {
         }
         Item item;
         item.size = entry.file_size(statusError);
-        item.relative = entry.path().lexically_relative(job.sourceDir);
-        item.output = item.relative;
-        item.output.replace_extension(job.extension);
+        item.relative = entry.path().lexically_relative(job.sourceDir).generic_string();
         items.push_back(std::move(item));
     }
     return items;
@@ -145,14 +153,16 @@ std::vector<Item> walk(const FolderJob& job, Progress& progress) {
 
 // Two sources with the same output: the first by name is converted, the others fail.
 void dropClashes(std::vector<Item>& items, const FolderJob& job, Progress& progress) {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.output != b.output ? a.output < b.output : a.relative < b.relative;
+    const auto output = [&](const Item& item) { return outputOf(item.relative, job.extension); };
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        const std::string outA = output(a), outB = output(b);
+        return outA != outB ? outA < outB : a.relative < b.relative;
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (kept > 0 && items[i].output == items[kept - 1].output) {
+        if (kept > 0 && output(items[i]) == output(items[kept - 1])) {
             progress.failed((job.sourceDir / items[i].relative).string(),
-                            "gives the same output '" + (job.destinationDir / items[i].output).string() + "' as '" +
+                            "gives the same output '" + (job.destinationDir / output(items[i])).string() + "' as '" +
                                 (job.sourceDir / items[kept - 1].relative).string() + "'; not converted");
             continue;
         }
@@ -164,10 +174,11 @@ void dropClashes(std::vector<Item>& items, const FolderJob& job, Progress& progr
 
 void convertItem(const FolderJob& job, const Item& item, Progress& progress) {
     const fs::path source = job.sourceDir / item.relative;
-    const fs::path output = job.destinationDir / item.output;
-    progress.started(item.relative.string());
+    const fs::path relativeOutput = outputOf(item.relative, job.extension);
+    const fs::path output = job.destinationDir / relativeOutput;
+    progress.started(item.relative);
     std::string why;
-    if (!makeFolders(job.destinationDir, item.output.parent_path(), why)) return progress.failed(source.string(), why);
+    if (!makeFolders(job.destinationDir, relativeOutput.parent_path(), why)) return progress.failed(source.string(), why);
     if (fs::is_symlink(fs::symlink_status(output)))
         return progress.failed(source.string(), "'" + output.string() + "' is a symbolic link; nothing is written through it");
     if (!job.force && upToDate(job, source, output)) return progress.kept();
@@ -233,7 +244,9 @@ int runFolderMode(const FolderJob& job) {
     std::vector<Item> items = walk(job, progress);
     dropClashes(items, job, progress);
     // The largest first, so that a huge model does not finish last alone.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.size > b.size; });
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.size != b.size ? a.size > b.size : a.relative < b.relative;
+    });
     progress.setTotal(items.size());
 
     unsigned jobs = job.jobs != 0 ? job.jobs : std::max(1u, std::thread::hardware_concurrency());
