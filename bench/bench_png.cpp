@@ -6,7 +6,9 @@
 // Four TGA textures are written to a temporary folder: 1024 x 1024 wood planks and
 // stone tiles (24-bit) and 512 x 512 foliage and grate masks with alpha (32-bit), with
 // gradients, patterns and a little noise as in painted game textures. Each is turned
-// into a PNG `repeats` times (default 5); the fastest time is kept.
+// into a PNG `repeats` times (default 5) by our encoder and by libpng at its default
+// settings (the encoder the converter used before, as the reference), alternately so
+// that both see the same machine load; the fastest time of each is kept.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include <IL/il.h>
+#include <png.h>
+
 #include "embedded_textures.h"
+#include "image_decode.h"
 
 namespace {
 
@@ -87,6 +93,27 @@ void grate(int x, int y, int noise, std::uint8_t* p) {
     p[3] = bar ? 255 : 0;
 }
 
+// The reference: the texture decoded the same way and encoded by libpng's simplified
+// API at zlib's default level.
+bool libpngPng(const std::string& path, std::vector<std::uint8_t>& png) {
+    std::string why;
+    if (!loadImage(path, why) || !convertToBytes()) return false;
+    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    const bool alpha = format == IL_RGBA || format == IL_BGRA;
+    if ((format == IL_BGR || format == IL_BGRA) && ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(ilGetInteger(IL_IMAGE_WIDTH));
+    image.height = static_cast<png_uint_32>(ilGetInteger(IL_IMAGE_HEIGHT));
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = png.size();
+    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, ilGetData(), 0, nullptr) != 0;
+    png.resize(size);
+    return ok;
+}
+
 void save(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -102,26 +129,36 @@ int main(int argc, char** argv) {
     save(dir / "stone.tga", tga(1024, 1024, false, stone));
     save(dir / "foliage.tga", tga(512, 512, true, foliage));
     save(dir / "grate.tga", tga(512, 512, true, grate));
-    double totalSeconds = 0;
-    std::size_t totalBytes = 0;
-    std::printf("| texture | ms | PNG bytes |\n|---|---|---|\n");
+    double ours = 0, reference = 0;
+    std::size_t oursBytes = 0, referenceBytes = 0;
+    std::printf("| texture | ours ms | libpng ms | ours bytes | libpng bytes |\n|---|---|---|---|---|\n");
+    const auto timed = [](auto encode) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!encode()) std::exit(1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (const char* name : {"wood", "stone", "foliage", "grate"}) {
-        double best = 1e9;
-        std::vector<std::uint8_t> png;
+        const std::string path = (dir / (std::string(name) + ".tga")).string();
+        double bestOurs = 1e9, bestReference = 1e9;
+        std::vector<std::uint8_t> png, referencePng;
         for (int r = 0; r < repeats; ++r) {
-            std::string why;
-            const auto start = std::chrono::steady_clock::now();
-            if (!textureFileAsPng((dir / (std::string(name) + ".tga")).string(), png, why)) {
-                std::fprintf(stderr, "%s: %s\n", name, why.c_str());
-                return 1;
-            }
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            bestOurs = std::min(bestOurs, timed([&] {
+                std::string why;
+                return textureFileAsPng(path, png, why);
+            }));
+            bestReference = std::min(bestReference, timed([&] { return libpngPng(path, referencePng); }));
         }
-        std::printf("| %s | %.1f | %zu |\n", name, best * 1e3, png.size());
-        totalSeconds += best;
-        totalBytes += png.size();
+        std::printf("| %s | %.1f | %.1f | %zu | %zu |\n", name, bestOurs * 1e3, bestReference * 1e3, png.size(),
+                    referencePng.size());
+        ours += bestOurs;
+        reference += bestReference;
+        oursBytes += png.size();
+        referenceBytes += referencePng.size();
     }
-    std::printf("| total | %.1f | %zu |\n", totalSeconds * 1e3, totalBytes);
+    std::printf("| total | %.1f | %.1f | %zu | %zu |\n", ours * 1e3, reference * 1e3, oursBytes, referenceBytes);
+    const bool met = ours <= reference / 4 && double(oursBytes) <= 1.3 * double(referenceBytes);
+    std::printf("time %.2f of libpng's, size %.2f of libpng's: %s\n", ours / reference,
+                double(oursBytes) / double(referenceBytes), met ? "targets met" : "a target was missed");
     fs::remove_all(dir);
-    return 0;
+    return met ? 0 : 1;
 }

@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void saveFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 ProcessResult morvaneIn(const fs::path& cwd, const std::vector<std::string>& args) {
     return runProcess(MORVANE_PATH, args, cwd.string());
 }
