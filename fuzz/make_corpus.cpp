@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "motion_builder.h"
+#include "ogf_builder.h"
 #include "ogf_fixtures.h"
 #include "reader_fixtures.h"
 
@@ -24,5 +26,13 @@ int main(int argc, char** argv) {
     save("ds2md", fixtures::ds2mdFixture());
     save("dds", fixtures::ddsFixture());
     save("3ds", fixtures::threeDsFixture());
+    save("omf", omf::motionFile(omf::sampleMotions(), {.translationBits = omf::TranslationBits::eight}));
+    ChunkWriter animated;
+    const OgfVisual visual{"act\\skin", "models\\model", {OgfVertex{{0, 0, 0}, {0, 1, 0}, {0, 0}}}, {0, 0, 0}};
+    animated.append(ogfHierarchy(std::span(&visual, 1), "animated.object"));
+    omf::writeMotionChunks(animated, omf::sampleMotions());
+    const std::string references[] = {"actors\\idle", "actors\\walk"};
+    omf::writeMotionReferences(animated, references, true);
+    save("ogf_motions", animated.bytes());
     return 0;
 }

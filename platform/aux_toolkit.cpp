@@ -1,8 +1,6 @@
 // The aux-style toolkit: installed functions, event dispatch and the one window.
 #include "aux_toolkit.h"
 
-#include <X11/keysym.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +27,14 @@ AuxToolkit& toolkit() {
 
 constexpr std::array<int, 3> buttons = {auxmouse::leftButton, auxmouse::rightButton, auxmouse::middleButton};
 
-// X numbers the buttons 1 left, 2 middle, 3 right; -1 for the others (wheel, ...).
-int buttonSlot(int xButton) {
-    switch (xButton) {
-    case 1:
+// The slot of a button in `buttons`; -1 for the others (wheel, ...).
+int buttonSlot(PointerButton button) {
+    switch (button) {
+    case PointerButton::left:
         return 0;
-    case 3:
+    case PointerButton::right:
         return 1;
-    case 2:
+    case PointerButton::middle:
         return 2;
     default:
         return -1;
@@ -81,20 +79,20 @@ void auxMouseFunc(int button, int event, AuxMouseFunction function) {
 }
 
 int auxKeyCode(const WindowEvent& event) {
-    const XId k = event.keysym;
-    if ((k >= XK_a && k <= XK_z) || (k >= XK_A && k <= XK_Z) || (k >= XK_0 && k <= XK_9) || k == XK_space)
-        return static_cast<int>(k);
-    switch (k) {
-    case XK_Return:
-    case XK_KP_Enter:
+    const unsigned c = keyCharacter(event.key);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
+        return static_cast<int>(c);
+    switch (event.key) {
+    case Key::enter:
+    case Key::keypadEnter:
         return auxkey::enter;
-    case XK_Left:
+    case Key::left:
         return auxkey::left;
-    case XK_Up:
+    case Key::up:
         return auxkey::up;
-    case XK_Right:
+    case Key::right:
         return auxkey::right;
-    case XK_Down:
+    case Key::down:
         return auxkey::down;
     default:
         return 0;

@@ -1,6 +1,7 @@
-// The message box on plain Xlib: one window on a display connection of its own, its
-// own event loop, and nothing shared with the toolkit that draws the viewer, so the
-// box works the same under every front-end.
+// The message box on plain Xlib: one window on the process's X connection (the
+// viewer's when it has one, else one opened for the box alone) and its own event
+// loop, with nothing shared with the toolkit that draws the viewer, so the box works
+// the same under every front-end.
 #include "message_box.h"
 
 #include <X11/Xatom.h>
@@ -13,31 +14,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "x_connection.h"
+
 namespace {
 
 constexpr int margin = 16;
 constexpr int iconSize = 32;
 constexpr int buttonWidth = 80;
 constexpr int buttonHeight = 26;
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-// Errors on the box's connection (a focus request that the window manager made
-// stale, a window that was already destroyed) must not end the program.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-class ErrorHandlerScope {
-public:
-    ErrorHandlerScope() : previous_(XSetErrorHandler(ignoreXError)) {}
-    ~ErrorHandlerScope() { XSetErrorHandler(previous_); }
-    ErrorHandlerScope(const ErrorHandlerScope&) = delete;
-    ErrorHandlerScope& operator=(const ErrorHandlerScope&) = delete;
-
-private:
-    XErrorHandler previous_;
-};
 
 void writeToStandardError(const std::string& caption, const std::vector<std::string>& lines) {
     std::fprintf(stderr, "%s:", caption.c_str());
@@ -118,16 +102,15 @@ void paint(Display* display, Window window, GC gc, XFontStruct* font, const Layo
 }
 
 void setWindowProperties(Display* display, Window window, const std::string& caption, const Layout& l,
-                         Atom deleteWindow) {
+                         const XAtoms& atoms) {
     XStoreName(display, window, caption.c_str());
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+    XChangeProperty(display, window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
-    const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
-    const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+    const Atom dialog = atoms.netWmWindowTypeDialog;
+    XChangeProperty(display, window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialog), 1);
+    const Atom modal = atoms.netWmStateModal;
+    XChangeProperty(display, window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&modal), 1);
 
     XClassHint classHint;
@@ -147,12 +130,13 @@ void setWindowProperties(Display* display, Window window, const std::string& cap
     hints.flags = InputHint;
     hints.input = True;
     XSetWMHints(display, window, &hints);
-    Atom protocols[] = {deleteWindow};
+    Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(display, window, protocols, 1);
 }
 
-void runDialog(Display* display, const std::string& caption, const std::vector<std::string>& lines,
+void runDialog(XConnection& connection, const std::string& caption, const std::vector<std::string>& lines,
                MessageKind kind) {
+    Display* display = connection.display();
     const int screen = DefaultScreen(display);
     XFontStruct* font = XLoadQueryFont(display, "fixed");
     if (!font) font = XLoadQueryFont(display, "*");
@@ -168,8 +152,9 @@ void runDialog(Display* display, const std::string& caption, const std::vector<s
     const Window window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(l.width),
                                         static_cast<unsigned>(l.height), 0, CopyFromParent, InputOutput,
                                         CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    setWindowProperties(display, window, caption, l, deleteWindow);
+    connection.watch(window);
+    const Atom deleteWindow = connection.atoms().wmDeleteWindow;
+    setWindowProperties(display, window, caption, l, connection.atoms());
 
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSetFont(display, gc, font->fid);
@@ -178,7 +163,10 @@ void runDialog(Display* display, const std::string& caption, const std::vector<s
     bool pressed = false, done = false, destroyed = false;
     while (!done) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!connection.takeEvent(window, event)) {
+            connection.waitForInput(-1);
+            continue;
+        }
         switch (event.type) {
         case MapNotify:
             XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
@@ -218,6 +206,7 @@ void runDialog(Display* display, const std::string& caption, const std::vector<s
     if (!destroyed) XDestroyWindow(display, window);
     XFreeFont(display, font);
     XSync(display, False);
+    connection.unwatch(window);
 }
 
 }  // namespace
@@ -241,8 +230,11 @@ void showMessageBox(const std::string& caption, const std::string& text, Message
     writeToStandardError(caption, lines);
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return;
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(name));
-    if (!display) return;
-    const ErrorHandlerScope errors;
-    runDialog(display.get(), caption, lines, kind);
+    std::string error;
+    const std::shared_ptr<XConnection> connection = XConnection::open(error);
+    if (!connection) return;
+    // Errors on the box's window (a focus request that the window manager made stale,
+    // a window that was already destroyed) must not end the program.
+    const XErrorTrap errors(connection->display());
+    runDialog(*connection, caption, lines, kind);
 }

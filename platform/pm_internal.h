@@ -2,8 +2,6 @@
 // parts. Not for the layer's users.
 #pragma once
 
-#include <GL/glx.h>
-
 #include <deque>
 #include <map>
 #include <memory>
@@ -43,44 +41,29 @@ struct WindowRecord {
     bool invalid = false;
 };
 
-// A presentation space for one paint; its X resources go with it.
+// A presentation space for one paint; its window-system resources go with it.
 struct PresentationSpace {
-    PresentationSpace() = default;
-    PresentationSpace(const PresentationSpace&) = delete;
-    PresentationSpace& operator=(const PresentationSpace&) = delete;
-    ~PresentationSpace();
-
     HWND window = 0;
-    ::Display* display = nullptr;  // none for an object window: nothing is drawn
-    ::Window drawable = 0;
+    std::unique_ptr<WindowText> text;  // none for an object window: nothing is drawn
     int height = 0;
     std::int32_t colour = CLR_WHITE;
-    ::GC gc = nullptr;
-    XFontStruct* font = nullptr;
 };
 
 struct Context {
-    Context() = default;
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    ~Context();
-
     HAB hab = 0;
-    ::Display* display = nullptr;
-    unsigned long visualId = 0;
-    GLXContext context = nullptr;
+    std::unique_ptr<GlContext> gl;
 };
 
 // Everything the layer holds. Members are destroyed in reverse order: contexts and
-// presentation spaces go while the windows' display connections still exist.
+// presentation spaces go before the windows they draw into.
 struct System {
     std::uint32_t nextHandle = 0x100;
     HMQ currentQueue = 0;
     std::map<HAB, Anchor> anchors;
     std::map<HMQ, Queue> queues;
     std::map<HWND, WindowRecord> windows;
-    std::map<HPS, std::unique_ptr<PresentationSpace>> spaces;
-    std::map<HGC, std::unique_ptr<Context>> contexts;
+    std::map<HPS, PresentationSpace> spaces;
+    std::map<HGC, Context> contexts;
 
     std::uint32_t newHandle() { return nextHandle++; }
 };

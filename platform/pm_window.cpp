@@ -1,8 +1,5 @@
 // The PM-style layer's anchor blocks, queue, classes, windows and messages on the
-// X11/GLX window core.
-#include <X11/keysym.h>
-#include <poll.h>
-
+// window core.
 #include <vector>
 
 #include "message_box.h"
@@ -59,44 +56,45 @@ void resizeClient(HWND client, int width, int height) {
                mpFromShorts(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
 }
 
-std::uint32_t virtualKey(unsigned long keysym) {
-    if (keysym >= XK_F1 && keysym <= XK_F12) return VK_F1 + static_cast<std::uint32_t>(keysym - XK_F1);
-    switch (keysym) {
-    case XK_BackSpace: return VK_BACKSPACE;
-    case XK_Tab:
-    case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return:
-    case XK_KP_Enter: return VK_NEWLINE;
-    case XK_Shift_L:
-    case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L:
-    case XK_Control_R: return VK_CTRL;
-    case XK_Alt_L:
-    case XK_Alt_R:
-    case XK_Meta_L:
-    case XK_Meta_R: return VK_ALT;
-    case XK_Escape: return VK_ESC;
-    case XK_space: return VK_SPACE;
-    case XK_Prior:
-    case XK_KP_Prior: return VK_PAGEUP;
-    case XK_Next:
-    case XK_KP_Next: return VK_PAGEDOWN;
-    case XK_End:
-    case XK_KP_End: return VK_END;
-    case XK_Home:
-    case XK_KP_Home: return VK_HOME;
-    case XK_Left:
-    case XK_KP_Left: return VK_LEFT;
-    case XK_Up:
-    case XK_KP_Up: return VK_UP;
-    case XK_Right:
-    case XK_KP_Right: return VK_RIGHT;
-    case XK_Down:
-    case XK_KP_Down: return VK_DOWN;
-    case XK_Insert:
-    case XK_KP_Insert: return VK_INSERT;
-    case XK_Delete:
-    case XK_KP_Delete: return VK_DELETE;
+std::uint32_t virtualKey(Key key) {
+    const auto k = static_cast<unsigned>(key);
+    if (k >= static_cast<unsigned>(Key::f1) && k <= static_cast<unsigned>(Key::f12))
+        return VK_F1 + (k - static_cast<unsigned>(Key::f1));
+    switch (key) {
+    case Key::backspace: return VK_BACKSPACE;
+    case Key::tab: return VK_TAB;
+    case Key::enter:
+    case Key::keypadEnter: return VK_NEWLINE;
+    case Key::shiftLeft:
+    case Key::shiftRight: return VK_SHIFT;
+    case Key::controlLeft:
+    case Key::controlRight: return VK_CTRL;
+    case Key::altLeft:
+    case Key::altRight:
+    case Key::metaLeft:
+    case Key::metaRight: return VK_ALT;
+    case Key::escape: return VK_ESC;
+    case Key::space: return VK_SPACE;
+    case Key::pageUp:
+    case Key::keypadPageUp: return VK_PAGEUP;
+    case Key::pageDown:
+    case Key::keypadPageDown: return VK_PAGEDOWN;
+    case Key::end:
+    case Key::keypadEnd: return VK_END;
+    case Key::home:
+    case Key::keypadHome: return VK_HOME;
+    case Key::left:
+    case Key::keypadLeft: return VK_LEFT;
+    case Key::up:
+    case Key::keypadUp: return VK_UP;
+    case Key::right:
+    case Key::keypadRight: return VK_RIGHT;
+    case Key::down:
+    case Key::keypadDown: return VK_DOWN;
+    case Key::insert:
+    case Key::keypadInsert: return VK_INSERT;
+    case Key::del:
+    case Key::keypadDelete: return VK_DELETE;
     default: return 0;
     }
 }
@@ -113,17 +111,22 @@ void translate(Queue& queue, HWND clientHandle, const WindowEvent& event) {
     switch (event.type) {
     case WindowEventType::keyPress:
     case WindowEventType::keyRelease: {
-        const KeyMessage key = keyMessage(event.keysym, event.text, event.type == WindowEventType::keyRelease,
+        const KeyMessage key = keyMessage(event.key, event.text, event.type == WindowEventType::keyRelease,
                                           event.repeat, event.modifiers);
         post(queue, clientHandle, WM_CHAR, key.mp1, key.mp2);
         break;
     }
     case WindowEventType::buttonPress:
     case WindowEventType::buttonRelease: {
-        // X numbers the middle button 2 and the right one 3; here the right one is 2.
-        static constexpr std::uint32_t down[] = {WM_BUTTON1DOWN, WM_BUTTON3DOWN, WM_BUTTON2DOWN};
-        if (event.button < 1 || event.button > 3) break;  // wheel steps and extra buttons
-        const std::uint32_t message = down[event.button - 1];
+        // Button 2 is the right one, 3 the middle one.
+        std::uint32_t message = 0;
+        switch (event.button) {
+        case PointerButton::left: message = WM_BUTTON1DOWN; break;
+        case PointerButton::right: message = WM_BUTTON2DOWN; break;
+        case PointerButton::middle: message = WM_BUTTON3DOWN; break;
+        default: break;  // wheel steps and extra buttons
+        }
+        if (!message) break;
         post(queue, clientHandle, event.type == WindowEventType::buttonPress ? message : message + 1,
              pointerParam(*client, event.x, event.y));
         break;
@@ -163,32 +166,27 @@ void destroyWindowRecord(HWND handle) {
     System& s = system();
     WindowRecord* window = find(s.windows, handle);
     if (!window) return;
-    if (window->gl) {
-        // A context still current on the window would keep drawing into a dead drawable.
-        if (glXGetCurrentDrawable() == window->gl->window())
-            glXMakeCurrent(window->gl->display(), None, nullptr);
-    }
-    std::erase_if(s.spaces, [&](const auto& entry) { return entry.second->window == handle; });
+    // The window core releases a context still current on the window.
+    std::erase_if(s.spaces, [&](const auto& entry) { return entry.second.window == handle; });
     s.windows.erase(handle);
 }
 
 }  // namespace
 
-KeyMessage keyMessage(unsigned long keysym, const std::string& text, bool release, bool repeat,
-                      unsigned modifiers) {
+KeyMessage keyMessage(Key key, const std::string& text, bool release, bool repeat, unsigned modifiers) {
     std::uint32_t flags = 0;
     std::uint32_t character = 0;
     if (!text.empty()) {
         flags |= KC_CHAR;
         character = static_cast<unsigned char>(text[0]);
     }
-    const std::uint32_t vk = virtualKey(keysym);
+    const std::uint32_t vk = virtualKey(key);
     if (vk) flags |= KC_VIRTUALKEY;
     if (release) flags |= KC_KEYUP;
     if (repeat && !release) flags |= KC_PREVDOWN;
-    if (modifiers & ShiftMask) flags |= KC_SHIFT;
-    if (modifiers & ControlMask) flags |= KC_CTRL;
-    if (modifiers & Mod1Mask) flags |= KC_ALT;
+    if (modifiers & modifier::shift) flags |= KC_SHIFT;
+    if (modifiers & modifier::control) flags |= KC_CTRL;
+    if (modifiers & modifier::alt) flags |= KC_ALT;
     const std::uint32_t repeatCount = 1;
     return {flags | (repeatCount << 16), mpFromShorts(character, vk)};
 }
@@ -204,7 +202,7 @@ bool WinTerminate(HAB hab) {
     System& s = system();
     Anchor* anchor = find(s.anchors, hab);
     if (!anchor) return false;
-    std::erase_if(s.contexts, [&](const auto& entry) { return entry.second->hab == hab; });
+    std::erase_if(s.contexts, [&](const auto& entry) { return entry.second.hab == hab; });
     if (anchor->queue) WinDestroyMsgQueue(anchor->queue);
     s.anchors.erase(hab);
     return true;
@@ -314,13 +312,13 @@ bool WinSetWindowPos(HWND handle, HWND, std::int32_t, std::int32_t, std::int32_t
                      std::uint32_t flags) {
     GlWindow* gl = glWindowOf(handle);
     if (!gl) return false;
-    if (flags & SWP_SHOW) XMapWindow(gl->display(), gl->window());
-    if (flags & SWP_ACTIVATE) XRaiseWindow(gl->display(), gl->window());
+    if (flags & SWP_SHOW) gl->show();
+    if (flags & SWP_ACTIVATE) gl->raise();
     if ((flags & SWP_SIZE) && cx > 0 && cy > 0) {
         if (cx != gl->width() || cy != gl->height()) gl->resize(cx, cy);
         resizeClient(messageTarget(handle), cx, cy);
     }
-    XFlush(gl->display());
+    gl->flush();
     return true;
 }
 
@@ -353,18 +351,8 @@ bool WinGetMsg(HAB hab, QMSG* message, HWND, std::uint32_t, std::uint32_t) {
             return true;
         }
         if (frames.empty()) return false;  // nothing could ever arrive
-        // Sleep until one of the display connections has something to read.
-        // Flushing can read events into Xlib's queue; those need no wait.
-        std::vector<pollfd> fds;
-        bool queued = false;
-        for (const auto& frame : frames) {
-            GlWindow* gl = glWindowOf(frame.first);
-            if (!gl) continue;
-            XFlush(gl->display());
-            queued = queued || XQLength(gl->display()) > 0;
-            fds.push_back({ConnectionNumber(gl->display()), POLLIN, 0});
-        }
-        if (!queued && !fds.empty()) ::poll(fds.data(), fds.size(), -1);
+        // Every frame is drained: sleep until the display sends something.
+        if (GlWindow* gl = glWindowOf(frames.front().first)) gl->waitForAnyWindow();
     }
 }
 

@@ -1,4 +1,4 @@
-// A PM-style window system on the X11/GLX window core: anchor blocks, a message
+// A PM-style window system on the window core: anchor blocks, a message
 // queue, window classes with window procedures, standard windows, painting on demand,
 // presentation-space text and a GL context binding.
 //
@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "window_input.h"
 
 using HAB = std::uint32_t;   // anchor block
 using HMQ = std::uint32_t;   // message queue
@@ -244,10 +246,10 @@ bool pglDestroyContext(HAB hab, HGC context);
 
 // ---- Event translation, apart from any display ----
 
-// The WM_CHAR parameters for a key: `keysym` and the characters it produced.
+// The WM_CHAR parameters for a key, the characters it produced and the modifier::
+// bits held.
 struct KeyMessage {
     MPARAM mp1 = 0;
     MPARAM mp2 = 0;
 };
-KeyMessage keyMessage(unsigned long keysym, const std::string& text, bool release, bool repeat,
-                      unsigned modifiers);
+KeyMessage keyMessage(Key key, const std::string& text, bool release, bool repeat, unsigned modifiers);

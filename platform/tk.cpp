@@ -1,9 +1,6 @@
 // The tk-style toolkit: its one window, its handlers and its loop, on GlWindow.
 #include "tk.h"
 
-#include <X11/X.h>
-#include <X11/keysym.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -30,47 +27,47 @@ Toolkit& tk() {
 
 // The tk key code of a key press; -1 for keys that reach no handler.
 int keyCode(const WindowEvent& event) {
-    switch (event.keysym) {
-    case XK_Return:
-    case XK_KP_Enter:
+    switch (event.key) {
+    case Key::enter:
+    case Key::keypadEnter:
         return tkReturn;
-    case XK_Escape:
+    case Key::escape:
         return tkEscape;
-    case XK_Left:
+    case Key::left:
         return tkLeft;
-    case XK_Up:
+    case Key::up:
         return tkUp;
-    case XK_Right:
+    case Key::right:
         return tkRight;
-    case XK_Down:
+    case Key::down:
         return tkDown;
     default:
         return event.text.empty() ? -1 : static_cast<unsigned char>(event.text[0]);
     }
 }
 
-GLenum modifierMask(unsigned state) {
+GLenum modifierMask(unsigned modifiers) {
     GLenum mask = 0;
-    if (state & ShiftMask) mask |= tkShift;
-    if (state & ControlMask) mask |= tkControl;
+    if (modifiers & modifier::shift) mask |= tkShift;
+    if (modifiers & modifier::control) mask |= tkControl;
     return mask;
 }
 
-// X numbers its buttons 1 left, 2 middle, 3 right; 0 for the wheel and the rest.
-GLenum buttonOf(int xButton) {
-    switch (xButton) {
-    case Button1: return tkLeftButton;
-    case Button2: return tkMiddleButton;
-    case Button3: return tkRightButton;
+// 0 for the wheel and the other buttons.
+GLenum buttonOf(PointerButton button) {
+    switch (button) {
+    case PointerButton::left: return tkLeftButton;
+    case PointerButton::middle: return tkMiddleButton;
+    case PointerButton::right: return tkRightButton;
     default: return 0;
     }
 }
 
-GLenum buttonsHeld(unsigned state) {
+GLenum buttonsHeld(unsigned modifiers) {
     GLenum buttons = 0;
-    if (state & Button1Mask) buttons |= tkLeftButton;
-    if (state & Button2Mask) buttons |= tkMiddleButton;
-    if (state & Button3Mask) buttons |= tkRightButton;
+    if (modifiers & modifier::leftButton) buttons |= tkLeftButton;
+    if (modifiers & modifier::middleButton) buttons |= tkMiddleButton;
+    if (modifiers & modifier::rightButton) buttons |= tkRightButton;
     return buttons;
 }
 

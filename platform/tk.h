@@ -1,4 +1,4 @@
-// A tk-style toolkit on the X11/GLX window core: one window with its GL context,
+// A tk-style toolkit on the window core: one window with its GL context,
 // input handlers installed one per event kind, an event loop, a bitmap font in
 // display lists and the buffer swap.
 //
@@ -67,7 +67,7 @@ void tkExposeFunc(TkSizeHandler handler);
 void tkExec();
 
 // Hands one window event to the installed handlers as the loop does (no window
-// needed): the translation from X events to tk calls.
+// needed): the translation from window events to tk calls.
 void tkDispatch(const WindowEvent& event);
 
 // Builds the 256-glyph bitmap font into the display lists from `listBase` on (from

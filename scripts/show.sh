@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-quenby="$build/viewer/quenby"
+quenby="$build/viewer-glut/quenby"
 [ -x "$quenby" ] || { echo "show.sh: $quenby is missing; build first (cmake --build $build)" >&2; exit 1; }
 for tool in xdotool import; do
   command -v "$tool" >/dev/null || { echo "show.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }

@@ -69,9 +69,6 @@ struct TextureCommands {
 // Texture objects and client arrays (commands_texture_objects.cpp): GL_REPLACE
 // without light, every material's texture object filtered in turn.
 extern const TextureCommands textureObjectCommands;
-// The one default texture (commands_default_texture.cpp): GL_DECAL without light, the
-// filters set on the default texture itself, no client arrays, no reshape.
-extern const TextureCommands defaultTextureCommands;
 
 // Runs one command. For `quit` the model and the image library are released and the
 // front-end then ends the program with status 0.

@@ -5,20 +5,21 @@
 #include <vector>
 
 #include "aux_toolkit.h"
+#include "x_connection.h"
 
 namespace {
 
 WindowEvent key(XId keysym) {
     WindowEvent event;
     event.type = WindowEventType::keyPress;
-    event.keysym = keysym;
+    event.key = keyFromKeysym(keysym);
     return event;
 }
 
 WindowEvent pointer(WindowEventType type, int xButton, int x, int y) {
     WindowEvent event;
     event.type = type;
-    event.button = xButton;
+    event.button = buttonFromX(static_cast<unsigned>(xButton));
     event.x = x;
     event.y = y;
     return event;

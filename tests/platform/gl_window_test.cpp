@@ -44,6 +44,24 @@ XEvent keyEvent(GlWindow& window, int type, KeySym keysym) {
     return event;
 }
 
+XEvent buttonEvent(int type, unsigned button, int x, int y) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    return event;
+}
+
+// Whether a release of a key or button is among the events the window has now.
+bool releaseQueued(GlWindow& window) {
+    XSync(window.display(), False);
+    bool found = false;
+    while (std::optional<WindowEvent> event = window.pollEvent())
+        found = found || event->type == WindowEventType::keyRelease || event->type == WindowEventType::buttonRelease;
+    return found;
+}
+
 WindowEvent nextOf(GlWindow& window, WindowEventType type) {
     for (int i = 0; i < 50; ++i) {
         if (!window.waitForEvent(2000)) break;
@@ -89,27 +107,22 @@ TEST(GlWindow, HandsOutPlainEvents) {
 
     send(*window, keyEvent(*window, KeyPress, XK_w));
     WindowEvent key = nextOf(*window, WindowEventType::keyPress);
-    EXPECT_EQ(key.keysym, static_cast<KeySym>(XK_w));
+    EXPECT_EQ(key.key, characterKey('w'));
     EXPECT_EQ(key.text, "w");
     EXPECT_FALSE(key.repeat);
     // A second press without a release is the key repeating.
     send(*window, keyEvent(*window, KeyPress, XK_w));
     EXPECT_TRUE(nextOf(*window, WindowEventType::keyPress).repeat);
     send(*window, keyEvent(*window, KeyRelease, XK_w));
-    EXPECT_EQ(nextOf(*window, WindowEventType::keyRelease).keysym, static_cast<KeySym>(XK_w));
+    EXPECT_EQ(nextOf(*window, WindowEventType::keyRelease).key, characterKey('w'));
     send(*window, keyEvent(*window, KeyPress, XK_Left));
     key = nextOf(*window, WindowEventType::keyPress);
-    EXPECT_EQ(key.keysym, static_cast<KeySym>(XK_Left));
+    EXPECT_EQ(key.key, Key::left);
     EXPECT_EQ(key.text, "");
 
-    XEvent button{};
-    button.xbutton.type = ButtonPress;
-    button.xbutton.button = 3;
-    button.xbutton.x = 17;
-    button.xbutton.y = 29;
-    send(*window, button);
+    send(*window, buttonEvent(ButtonPress, 3, 17, 29));
     const WindowEvent press = nextOf(*window, WindowEventType::buttonPress);
-    EXPECT_EQ(press.button, 3);
+    EXPECT_EQ(press.button, PointerButton::right);
     EXPECT_EQ(press.x, 17);
     EXPECT_EQ(press.y, 29);
 
@@ -126,6 +139,40 @@ TEST(GlWindow, HandsOutPlainEvents) {
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(window->display(), "WM_DELETE_WINDOW", False));
     send(*window, close);
     nextOf(*window, WindowEventType::close);
+}
+
+TEST(GlWindow, FocusLossReleasesHeldKeysAndButtons) {
+    SKIP_WITHOUT_DISPLAY();
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    send(*window, keyEvent(*window, KeyPress, XK_a));
+    send(*window, keyEvent(*window, KeyPress, XK_Up));
+    send(*window, keyEvent(*window, KeyRelease, XK_Up));  // released: nothing to do for it
+    send(*window, buttonEvent(ButtonPress, 1, 12, 34));
+    nextOf(*window, WindowEventType::buttonPress);
+
+    XEvent focus{};
+    focus.xfocus.type = FocusOut;
+    focus.xfocus.mode = NotifyNormal;
+    focus.xfocus.detail = NotifyNonlinear;
+    send(*window, focus);
+    const WindowEvent key = nextOf(*window, WindowEventType::keyRelease);
+    EXPECT_EQ(key.key, characterKey('a'));
+    EXPECT_EQ(key.text, "a");
+    const WindowEvent released = nextOf(*window, WindowEventType::buttonRelease);
+    EXPECT_EQ(released.button, PointerButton::left);
+    EXPECT_EQ(released.x, 12);
+    EXPECT_EQ(released.y, 34);
+    EXPECT_FALSE(releaseQueued(*window)) << "one release each";
+
+    // Nothing is held any more: the next press of the key is no repeat, and a second
+    // focus loss releases nothing.
+    send(*window, keyEvent(*window, KeyPress, XK_a));
+    EXPECT_FALSE(nextOf(*window, WindowEventType::keyPress).repeat);
+    send(*window, keyEvent(*window, KeyRelease, XK_a));
+    nextOf(*window, WindowEventType::keyRelease);
+    send(*window, focus);
+    EXPECT_FALSE(releaseQueued(*window));
 }
 
 // The columns of a row band in which something was drawn in white on black.

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "pm_internal.h"
+#include "x_connection.h"
 
 // Xlib last: its macros clash with the test framework's names.
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -40,7 +42,8 @@ TEST(PmKeys, KeysGiveTheirFlagsCharacterAndVirtualKey) {
         {XK_Caps_Lock, "", false, false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const KeyMessage m = keyMessage(c.keysym, c.text, c.release, c.repeat, c.modifiers);
+        const KeyMessage m =
+            keyMessage(keyFromKeysym(c.keysym), c.text, c.release, c.repeat, modifiersFromState(c.modifiers));
         EXPECT_EQ(mpLow(m.mp1), c.flags) << "keysym " << c.keysym;
         EXPECT_EQ(mpHigh(m.mp1), 1u) << "keysym " << c.keysym;  // repeat count
         EXPECT_EQ(mpLow(m.mp2), c.character) << "keysym " << c.keysym;

@@ -179,7 +179,7 @@ TEST_F(OstrelTest, DragsThroughTheToolkit) {
     const auto send = [](WindowEventType type, int xButton, int x, int y) {
         WindowEvent e;
         e.type = type;
-        e.button = xButton;
+        e.button = buttonFromX(static_cast<unsigned>(xButton));
         e.x = x;
         e.y = y;
         auxDispatch(e, nullptr);

@@ -36,7 +36,7 @@ TEST(Writers, ReportAFileThatCannotBeCreated) {
 }
 
 // A model that a writer refuses gives its reason, no "OK" line, no file and status 1.
-TEST(Morvane, RefusedModelFailsTheRun) {
+TEST(MorvaneFormats, RefusedModelFailsTheRun) {
     const std::string dir = scratchDir();
     ChunkWriter headerOnly;
     headerOnly.begin(1).u8(4).u8(0).u16(0).zeros(40).end();
@@ -62,7 +62,7 @@ TEST(Morvane, RefusedModelFailsTheRun) {
     }
 }
 
-TEST(Morvane, LwoIsWrittenUnderTheDerivedName) {
+TEST(MorvaneFormats, LwoIsWrittenUnderTheDerivedName) {
     const std::string dir = scratchDir();
     const Model model = makeModel({makeMesh(rampVertices(3), {0, 1, 2})}, {makeMaterial("t")});
     const std::string source = saveOgf(model, dir + "/m.ogf");

@@ -5,8 +5,14 @@
 
 #include <functional>
 
+#include "commands.h"
 #include "default_texture.h"
 #include "viewer_state.h"
+
+// The commands' texture handling on the one default texture (commands_default_texture.cpp):
+// GL_DECAL without light, the filters set on the default texture itself, no client
+// arrays, no reshape.
+extern const TextureCommands defaultTextureCommands;
 
 inline constexpr double auxFarPlane = 200.0;
 inline constexpr float auxFogStart = 100.0f;

@@ -35,3 +35,8 @@ std::optional<BasePaths> readConfigFile(const std::string& path = configFileName
 // A '\' in a base path or name separates directories, and a path that does not exist
 // as written is matched component by component ignoring letter case.
 bool findTextureFile(const BasePaths& basePaths, const std::string& textureName, std::string& foundPath);
+
+// One file as findTextureFile probes each candidate: `path` with '\' or '/' separators,
+// tried as written, then component by component ignoring letter case; only a regular
+// file that opens counts. Other lookups (motion files) share it.
+bool findFileIgnoringCase(const std::string& path, std::string& foundPath);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "commands.h"
+#include "aux_frame.h"
 
 namespace {
 

@@ -16,13 +16,14 @@
 #include "start_up.h"
 #include "tavik_binding.h"
 #include "tk.h"
+#include "x_connection.h"
 
 namespace {
 
 WindowEvent keyPress(KeySym keysym, std::string text) {
     WindowEvent event;
     event.type = WindowEventType::keyPress;
-    event.keysym = keysym;
+    event.key = keyFromKeysym(keysym);
     event.text = std::move(text);
     return event;
 }
@@ -31,10 +32,10 @@ WindowEvent character(char c) { return keyPress(static_cast<KeySym>(static_cast<
 WindowEvent mouse(WindowEventType type, int button, int x, int y, unsigned held = 0) {
     WindowEvent event;
     event.type = type;
-    event.button = button;
+    event.button = button ? buttonFromX(static_cast<unsigned>(button)) : PointerButton::none;
     event.x = x;
     event.y = y;
-    event.modifiers = held;
+    event.modifiers = modifiersFromState(held);
     return event;
 }
 
@@ -140,7 +141,7 @@ TEST_F(TavikBinding, EveryKeyOfTheTableGivesItsCommandAndItsRedraw) {
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);  // 't' writes object.log here
     for (const auto& k : keys) {
-        SCOPED_TRACE(testing::Message() << "key " << k.code << " keysym " << k.event.keysym);
+        SCOPED_TRACE(testing::Message() << "key " << k.code << " key " << static_cast<unsigned>(k.event.key));
         EXPECT_EQ(lookUpKey(tavikKeys, k.code), k.command);
         // The key does what its command does on a twin of the viewer, frame included.
         Viewer twin = tavikViewer();
@@ -174,7 +175,7 @@ TEST_F(TavikBinding, UnlistedKeysDoNothing) {
     };
     const Snapshot before = snapshot(state());
     for (const WindowEvent& event : unlisted) {
-        SCOPED_TRACE(testing::Message() << "keysym " << event.keysym);
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<unsigned>(event.key));
         EXPECT_FALSE(drew(event));
     }
     EXPECT_EQ(snapshot(state()), before);
@@ -238,7 +239,7 @@ TEST(TkDispatch, TranslatesEventsIntoHandlerCalls) {
     tkExposeFunc([](int w, int h) { calls.log.push_back("expose " + std::to_string(w) + "x" + std::to_string(h)); });
 
     WindowEvent shifted = character('A');
-    shifted.modifiers = ShiftMask | ControlMask;
+    shifted.modifiers = modifiersFromState(ShiftMask | ControlMask);
     WindowEvent release = character('a');
     release.type = WindowEventType::keyRelease;
     WindowEvent resize;
@@ -274,7 +275,8 @@ TEST(TkDispatch, TranslatesEventsIntoHandlerCalls) {
     for (const auto& c : cases) {
         calls = {{}, c.answer};
         tkDispatch(c.event);
-        EXPECT_EQ(calls.log, c.log) << "keysym " << c.event.keysym << " button " << c.event.button;
+        EXPECT_EQ(calls.log, c.log) << "key " << static_cast<unsigned>(c.event.key) << " button "
+                                    << static_cast<int>(c.event.button);
     }
 }
 

@@ -1,7 +1,7 @@
 // An off-screen OpenGL context on Mesa for rendering tests: RGBA colour with a 24-bit
 // depth buffer, current from construction to destruction. Test programs link OSMesa
 // before any other GL library so that every GL call reaches this context, and run
-// with OSMESA_TEST_ENVIRONMENT (tests/viewer/CMakeLists.txt), which keeps the leak
+// with OSMESA_TEST_ENVIRONMENT (tests/CMakeLists.txt), which keeps the leak
 // checker quiet about the framebuffers that Mesa never frees.
 #pragma once
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path samples = LUMENO_SAMPLES_DIR;
+const std::filesystem::path samples = LUMENO_BUNDLED_SAMPLE_DIR;
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

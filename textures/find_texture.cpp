@@ -115,6 +115,8 @@ bool findTextureFile(const BasePaths& basePaths, const std::string& textureName,
     return false;
 }
 
+bool findFileIgnoringCase(const std::string& path, std::string& foundPath) { return probe(path, foundPath); }
+
 BasePaths parseConfigBlock(std::span<const std::uint8_t> block) {
     BasePaths paths;
     std::string entry;

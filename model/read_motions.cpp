@@ -1,0 +1,348 @@
+// Motion parameters and motion keys of motion files and animated OGF models, and the
+// motion references of OGF models.
+//
+// Motion files hold the two chunks at their top level; models hold them beside their
+// header and children. A file whose first chunk is a 4-byte header is an OGF of the
+// older header variant, which numbers the chunks differently.
+//
+// Parameters chunk: u16 version (2, 3 or 4); u16 bone part count, each part a name, a
+// u16 bone count and per bone its name (version 2: in bone-number order over all
+// parts) or its name and u32 bone number (versions 3, 4); u16 motion count, each motion
+// a name, u32 flags, u16 bone part, u16 motion number, floats speed, power, accrue,
+// falloff, and in version 4 its marks (u32 count; each a name ending at a line feed,
+// u32 interval count, intervals as float pairs).
+//
+// Keys chunk: nested chunks, number 0 holding the u32 motion count and numbers 1 to
+// count one motion each: name, u32 length in frames, then per bone in bone-number order
+// a u8 of flags (older models: a u8 that is non-zero when translations are keyed), the
+// rotation (flag 2: one constant 16-bit quaternion; else a u32 checksum and one 16-bit
+// quaternion per frame), and the translation (flag 1: a u32 checksum, one key per
+// frame of three signed bytes, or with flag 4 three signed 16-bit values, then the
+// float scale and start vectors, the value being key * scale + start; else one float
+// vector).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "byte_reader.h"
+#include "chunk_range.h"
+#include "motion.h"
+#include "readers.h"
+
+namespace {
+
+struct MotionChunkIds {
+    std::uint32_t container, params, keys, oldRefs, newRefs;
+    bool keysHaveFlags;  // the newer keys carry flag bits; the older a translation byte
+    // Chunks of an earlier layout that this reader does not take; 0 for none.
+    std::uint32_t earlyParams, earlyKeys;
+};
+constexpr MotionChunkIds v4Chunks{9, 15, 14, 19, 24, true, 0, 0};
+constexpr MotionChunkIds v3Chunks{17, 20, 26, 29, 0, false, 18, 14};
+
+constexpr std::uint8_t translationKeyed = 1;
+constexpr std::uint8_t rotationConstant = 2;
+constexpr std::uint8_t translation16Bit = 4;
+
+// A model of the older header variant starts with a 4-byte header chunk.
+const MotionChunkIds& chunkIdsOf(std::span<const std::uint8_t> file) {
+    const bool v3 = file.size() >= 8 && loadU32(file.data()) == 1 && loadU32(file.data() + 4) == 4;
+    return v3 ? v3Chunks : v4Chunks;
+}
+
+// The top-level chunks with the given ids (the last of each id); a chunk whose id has
+// the compression bit set is noted so that it can be refused by name.
+struct FoundChunks {
+    std::span<const std::uint8_t> params, keys, oldRefs, newRefs;
+    bool early = false, compressed = false;
+};
+
+FoundChunks findChunks(std::span<const std::uint8_t> file, const MotionChunkIds& ids) {
+    constexpr std::uint32_t compressedBit = 0x80000000u;
+    FoundChunks found;
+    walkTopLevel(
+        file, 0, ids.container, "children chunk", ChunkIds::decimal, [](const ChunkHead&, std::uint32_t) {},
+        [&](const ChunkHead& head) {
+            const auto data = file.subspan(head.dataPos, head.size);
+            const std::uint32_t id = head.id & ~compressedBit;
+            const bool wanted = id == ids.params || id == ids.keys;
+            if (wanted && (head.id & compressedBit)) found.compressed = true;
+            if (head.id == ids.params) found.params = data;
+            if (head.id == ids.keys) found.keys = data;
+            if (head.id == ids.oldRefs) found.oldRefs = data;
+            if (ids.newRefs != 0 && head.id == ids.newRefs) found.newRefs = data;
+            if (ids.earlyParams != 0 && (head.id == ids.earlyParams || head.id == ids.earlyKeys)) found.early = true;
+            return true;
+        });
+    return found;
+}
+
+// A string that ends at a line feed (a carriage return before it is dropped), or at
+// the end of the range.
+std::string readLine(ByteReader& r) {
+    std::string line;
+    while (!r.atEnd()) {
+        const char c = static_cast<char>(r.u8());
+        if (c == '\n') break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// What the parameters chunk says about one motion, before its keys are read.
+struct MotionParams {
+    std::string name;
+    std::uint32_t flags = 0;
+    std::uint16_t bonePart = allBoneParts, number = 0;
+    float speed = 1, power = 1, accrue = 2, falloff = 2;
+    std::vector<MotionMark> marks;
+};
+
+struct Params {
+    std::vector<BonePart> parts;
+    std::vector<std::string> boneNames;  // by bone number
+    std::vector<MotionParams> motions;
+};
+
+Params readParams(ByteReader r) {
+    Params params;
+    const std::uint16_t version = r.u16("parameters version");
+    if (version < 2 || version > 4)
+        failLoad("%s: parameters version %u is not read (versions 2 to 4 are)", r.what().c_str(), version);
+
+    const std::uint16_t partCount = r.u16("bone part count");
+    r.needRecords(partCount, 3, "bone part");  // name terminator and bone count
+    params.parts.resize(partCount);
+    std::vector<std::uint32_t> numbers;  // of each bone, in the order of the parts
+    for (BonePart& part : params.parts) {
+        part.name = r.cstring();
+        const std::uint16_t boneCount = r.u16("bone count");
+        r.needRecords(boneCount, version == 2 ? 1 : 5, "bone");
+        for (std::uint16_t i = 0; i < boneCount; ++i) {
+            part.bones.push_back(r.cstring());
+            numbers.push_back(version == 2 ? static_cast<std::uint32_t>(numbers.size()) : r.u32("bone number"));
+        }
+    }
+    // The parts name every bone of the skeleton once, numbered from 0.
+    params.boneNames.resize(numbers.size());
+    std::vector<bool> named(numbers.size(), false);
+    std::size_t entry = 0;
+    for (const BonePart& part : params.parts)
+        for (const std::string& name : part.bones) {
+            const std::uint32_t number = numbers[entry++];
+            if (number >= numbers.size())
+                failLoad("%s: bone \"%s\" has number %u, but the parts name %zu bones", r.what().c_str(),
+                         name.c_str(), number, numbers.size());
+            if (named[number])
+                failLoad("%s: bone number %u is given twice (\"%s\", \"%s\")", r.what().c_str(), number,
+                         params.boneNames[number].c_str(), name.c_str());
+            named[number] = true;
+            params.boneNames[number] = name;
+        }
+
+    const std::uint16_t motionCount = r.u16("motion count");
+    r.needRecords(motionCount, 25, "motion parameter");
+    params.motions.resize(motionCount);
+    for (MotionParams& m : params.motions) {
+        m.name = r.cstring();
+        m.flags = r.u32("motion flags");
+        m.bonePart = r.u16("bone part");
+        m.number = r.u16("motion number");
+        m.speed = r.f32("speed");
+        m.power = r.f32("power");
+        m.accrue = r.f32("accrue");
+        m.falloff = r.f32("falloff");
+        if (m.bonePart != allBoneParts && m.bonePart >= partCount)
+            failLoad("%s: motion \"%s\" plays on bone part %u of %u", r.what().c_str(), m.name.c_str(), m.bonePart,
+                     partCount);
+        if (version < 4) continue;
+        const std::uint32_t markCount = r.u32("mark count");
+        r.needRecords(markCount, 5, "mark");
+        m.marks.resize(markCount);
+        for (MotionMark& mark : m.marks) {
+            mark.name = readLine(r);
+            const std::uint32_t intervals = r.u32("interval count");
+            r.needRecords(intervals, 8, "interval");
+            mark.intervals.resize(intervals);
+            for (auto& [start, end] : mark.intervals) {
+                start = r.f32();
+                end = r.f32();
+            }
+        }
+    }
+    return params;
+}
+
+RotationKey rotationKey(const std::uint8_t* p) {
+    std::int16_t q[4];
+    std::memcpy(q, p, sizeof q);
+    // The file's (x, y, z, w) seen with y negated: (-x, y, -z, w).
+    const float x = -q[0], y = q[1], z = -q[2], w = q[3];
+    const float norm = std::sqrt(x * x + y * y + z * z + w * w);
+    if (norm == 0) return RotationKey{};
+    return RotationKey{x / norm, y / norm, z / norm, w / norm};
+}
+
+void readRotations(ByteReader& r, std::uint8_t flags, std::uint32_t length, MotionTrack& track) {
+    if (flags & rotationConstant) {
+        track.rotations.push_back(rotationKey(r.bytes(8, "constant rotation").data()));
+        return;
+    }
+    r.skip(4);  // checksum of the keys
+    r.needRecords(length, 8, "rotation key");
+    const std::uint8_t* p = r.bytes(std::size_t{length} * 8, "rotation keys").data();
+    track.rotations.resize(length);
+    for (RotationKey& key : track.rotations) {
+        key = rotationKey(p);
+        p += 8;
+    }
+}
+
+void readTranslations(ByteReader& r, std::uint8_t flags, std::uint32_t length, MotionTrack& track) {
+    if (!(flags & translationKeyed)) {
+        track.translations.push_back(negateY(r.vec3("constant translation")));
+        return;
+    }
+    r.skip(4);  // checksum of the keys
+    const std::size_t keySize = (flags & translation16Bit) ? 6 : 3;
+    r.needRecords(length, keySize, "translation key");
+    const std::uint8_t* keys = r.bytes(std::size_t{length} * keySize, "translation keys").data();
+    const Vec3 scale = r.vec3("translation scale");
+    const Vec3 start = r.vec3("translation start");
+    track.translations.resize(length);
+    for (Vec3& t : track.translations) {
+        float k[3];
+        for (int a = 0; a < 3; ++a) {
+            if (keySize == 6) {
+                std::int16_t v;
+                std::memcpy(&v, keys + 2 * a, 2);
+                k[a] = v;
+            } else {
+                k[a] = static_cast<std::int8_t>(keys[a]);
+            }
+        }
+        keys += keySize;
+        t = negateY(Vec3{k[0] * scale.x + start.x, k[1] * scale.y + start.y, k[2] * scale.z + start.z});
+    }
+}
+
+// The parameters of the motion in keys chunk `number` (from 1): by name, or when no
+// parameters carry that name, those whose motion number is number - 1.
+const MotionParams* paramsFor(const Params& params, const std::string& name, std::uint32_t number) {
+    for (const MotionParams& m : params.motions)
+        if (m.name == name) return &m;
+    for (const MotionParams& m : params.motions)
+        if (std::uint32_t{m.number} + 1 == number) return &m;
+    return nullptr;
+}
+
+Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, bool keysHaveFlags) {
+    Motion motion;
+    motion.name = r.cstring();
+    motion.length = r.u32("motion length");
+    if (motion.length == 0) failLoad("%s: motion \"%s\" has no frames", r.what().c_str(), motion.name.c_str());
+    const MotionParams* p = paramsFor(params, motion.name, number);
+    if (!p) failLoad("%s: no motion parameters for motion \"%s\"", r.what().c_str(), motion.name.c_str());
+    motion.flags = p->flags;
+    motion.bonePart = p->bonePart;
+    motion.speed = p->speed;
+    motion.power = p->power;
+    motion.accrue = p->accrue;
+    motion.falloff = p->falloff;
+    motion.marks = p->marks;
+
+    // Each track takes at least its flags, a constant rotation and a constant translation.
+    r.needRecords(params.boneNames.size(), 1 + 8 + 12, "bone track");
+    motion.tracks.resize(params.boneNames.size());
+    for (std::size_t bone = 0; bone < motion.tracks.size(); ++bone) {
+        MotionTrack& track = motion.tracks[bone];
+        track.boneName = params.boneNames[bone];
+        std::uint8_t flags = r.u8("track flags");
+        if (!keysHaveFlags) flags = flags ? translationKeyed : 0;
+        readRotations(r, flags, motion.length, track);
+        readTranslations(r, flags, motion.length, track);
+    }
+    if (!r.atEnd())
+        failLoad("%s: %zu bytes are left after the %zu bone tracks of motion \"%s\"", r.what().c_str(),
+                 r.remaining(), motion.tracks.size(), motion.name.c_str());
+    return motion;
+}
+
+std::vector<Motion> readKeys(ByteReader r, const Params& params, bool keysHaveFlags) {
+    std::vector<Motion> motions;
+    std::uint32_t count = 0;
+    std::uint32_t expected = 0;  // the id the next chunk must have
+    forEachChunk(r, [&](std::uint32_t id, ByteReader& chunk) {
+        if (id != expected)
+            failLoad("%s: chunk %u comes where chunk %u should", chunk.what().c_str(), id, expected);
+        if (id == 0) {
+            count = chunk.u32("motion count");
+            if (count > r.remaining() / 8)
+                failLoad("%s: motion count %u is more than the chunk can hold", chunk.what().c_str(), count);
+            motions.reserve(count);
+        } else {
+            if (id > count) failLoad("%s: motion %u is past the count of %u", chunk.what().c_str(), id, count);
+            motions.push_back(readMotion(chunk, id, params, keysHaveFlags));
+        }
+        ++expected;
+    }, ChunkIds::decimal);
+    if (motions.size() != count)
+        failLoad("%s: %zu motions where the count says %u", r.what().c_str(), motions.size(), count);
+    return motions;
+}
+
+}  // namespace
+
+MotionReadResult readMotions(std::span<const std::uint8_t> file) {
+    MotionReadResult result;
+    try {
+        const MotionChunkIds& ids = chunkIdsOf(file);
+        const FoundChunks found = findChunks(file, ids);
+        if (found.compressed) failLoad("the motion chunks are compressed, which is not read");
+        if (found.params.data() == nullptr && found.keys.data() == nullptr) {
+            if (found.early) failLoad("the motions are of an early layout that is not read");
+            return result;
+        }
+        if (found.params.data() == nullptr) failLoad("motion keys without motion parameters");
+        if (found.keys.data() == nullptr) failLoad("motion parameters without motion keys");
+        const std::size_t paramsAt = static_cast<std::size_t>(found.params.data() - file.data());
+        const std::size_t keysAt = static_cast<std::size_t>(found.keys.data() - file.data());
+        Params params = readParams(ByteReader(found.params, paramsAt, "motion parameters"));
+        result.motions.motions = readKeys(ByteReader(found.keys, keysAt, "motion keys"), params, ids.keysHaveFlags);
+        result.motions.parts = std::move(params.parts);
+    } catch (const LoadFailure& failure) {
+        result.motions = {};
+        result.error = failure.what();
+    }
+    return result;
+}
+
+std::vector<std::string> readMotionReferences(std::span<const std::uint8_t> model) {
+    std::vector<std::string> names;
+    const auto add = [&](std::string_view name) {
+        const auto first = name.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) return;
+        const auto last = name.find_last_not_of(" \t\r\n");
+        names.emplace_back(name.substr(first, last - first + 1));
+    };
+    try {
+        const FoundChunks found = findChunks(model, chunkIdsOf(model));
+        if (found.newRefs.data() != nullptr) {
+            ByteReader r(found.newRefs, 0, "motion references");
+            const std::uint32_t count = r.u32("reference count");
+            r.needRecords(count, 1, "reference");
+            for (std::uint32_t i = 0; i < count; ++i) add(r.cstring());
+        } else if (found.oldRefs.data() != nullptr) {
+            ByteReader r(found.oldRefs, 0, "motion references");
+            const std::string list = r.cstring();
+            std::size_t start = 0;
+            for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
+                add(std::string_view(list).substr(start, comma - start));
+            add(std::string_view(list).substr(start));
+        }
+    } catch (const LoadFailure&) {
+        return {};
+    }
+    return names;
+}
