@@ -41,7 +41,8 @@ std::vector<std::uint8_t> textureTga(int number) {
             seed = seed * 1664525u + 1013904223u;
             const double wave = std::sin((x + 3 * number) / 11.0) * std::cos((y - number) / 17.0);
             const auto v = static_cast<std::uint8_t>(100 + 60 * wave + static_cast<int>(seed >> 29));
-            bytes.insert(bytes.end(), {v, static_cast<std::uint8_t>(v / 2 + number), static_cast<std::uint8_t>(255 - v)});
+            bytes.insert(bytes.end(),
+                         {v, static_cast<std::uint8_t>(v / 2 + number), static_cast<std::uint8_t>(255 - v)});
         }
     return bytes;
 }
@@ -52,12 +53,14 @@ OgfVisual prop(int model, int child) {
     visual.shader = "default";
     for (int i = 0; i < 300; ++i) {
         const float a = static_cast<float>(i) * 0.1f, r = 1.0f + static_cast<float>(model % 7);
-        visual.vertices.push_back(OgfVertex{{r * std::cos(a), static_cast<float>(i) * 0.01f + static_cast<float>(child), r * std::sin(a)},
-                                            {std::cos(a), 0, std::sin(a)},
-                                            {static_cast<float>(i % 10) / 10, static_cast<float>(i / 10) / 30}});
+        visual.vertices.push_back(
+            OgfVertex{{r * std::cos(a), static_cast<float>(i) * 0.01f + static_cast<float>(child), r * std::sin(a)},
+                      {std::cos(a), 0, std::sin(a)},
+                      {static_cast<float>(i % 10) / 10, static_cast<float>(i / 10) / 30}});
     }
     for (std::uint16_t i = 0; i + 2 < 300; ++i)
-        visual.indices.insert(visual.indices.end(), {i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
+        visual.indices.insert(visual.indices.end(),
+                              {i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
     return visual;
 }
 
@@ -120,8 +123,8 @@ int main(int argc, char** argv) {
         const Run run = mustRun({morvane, "10", entry.path().string(), "single.glb"}, "log", 1);
         singleSeconds += run.seconds;
     }
-    std::printf("%d models sharing %d textures to .glb: folder mode %.2f s, single-file runs %.2f s (%.2fx)\n",
-                models, textureCount, folderRun.seconds, singleSeconds, singleSeconds / folderRun.seconds);
+    std::printf("%d models sharing %d textures to .glb: folder mode %.2f s, single-file runs %.2f s (%.2fx)\n", models,
+                textureCount, folderRun.seconds, singleSeconds, singleSeconds / folderRun.seconds);
     met = met && singleSeconds / folderRun.seconds >= 5;
     clean("glb");
     clean("obj2");

@@ -9,6 +9,8 @@
 // into a PNG `repeats` times (default 5) by our encoder and by libpng at its default
 // settings (the encoder the converter used before, as the reference), alternately so
 // that both see the same machine load; the fastest time of each is kept.
+#include <IL/il.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +23,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <IL/il.h>
-#include <png.h>
 
 #include "embedded_textures.h"
 #include "image_decode.h"
@@ -100,7 +99,8 @@ bool libpngPng(const std::string& path, std::vector<std::uint8_t>& png) {
     if (!loadImage(path, why) || !convertToBytes()) return false;
     const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
     const bool alpha = format == IL_RGBA || format == IL_BGRA;
-    if ((format == IL_BGR || format == IL_BGRA) && ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)
+    if ((format == IL_BGR || format == IL_BGRA) &&
+        ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)
         return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -143,9 +143,9 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> png, referencePng;
         for (int r = 0; r < repeats; ++r) {
             bestOurs = std::min(bestOurs, timed([&] {
-                std::string why;
-                return textureFileAsPng(path, png, why);
-            }));
+                                    std::string why;
+                                    return textureFileAsPng(path, png, why);
+                                }));
             bestReference = std::min(bestReference, timed([&] { return libpngPng(path, referencePng); }));
         }
         std::printf("| %s | %.1f | %.1f | %zu | %zu |\n", name, bestOurs * 1e3, bestReference * 1e3, png.size(),

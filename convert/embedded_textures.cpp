@@ -85,7 +85,8 @@ bool encodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(3);
     if (!compressor) return false;
     std::vector<std::uint8_t> idat(libdeflate_zlib_compress_bound(compressor, filtered.size()));
-    const std::size_t packed = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), idat.data(), idat.size());
+    const std::size_t packed =
+        libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), idat.data(), idat.size());
     libdeflate_free_compressor(compressor);
     if (packed == 0) return false;
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -93,7 +94,8 @@ bool encodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
     std::vector<std::uint8_t> header;
     putU32(header, width);
     putU32(header, height);
-    header.insert(header.end(), {8, std::uint8_t(alpha ? 6 : 2), 0, 0, 0});  // 8-bit RGB(A), deflate, adaptive, no interlace
+    // 8-bit RGB or RGBA, deflate, adaptive filters, no interlace.
+    header.insert(header.end(), {8, std::uint8_t(alpha ? 6 : 2), 0, 0, 0});
     putChunk(png, "IHDR", header.data(), header.size());
     putChunk(png, "IDAT", idat.data(), packed);
     putChunk(png, "IEND", nullptr, 0);

@@ -42,7 +42,8 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
 };
 
 bool stopRequested() { return caughtSignal != 0; }
@@ -178,9 +179,11 @@ void convertItem(const FolderJob& job, const Item& item, Progress& progress) {
     const fs::path output = job.destinationDir / relativeOutput;
     progress.started(item.relative);
     std::string why;
-    if (!makeFolders(job.destinationDir, relativeOutput.parent_path(), why)) return progress.failed(source.string(), why);
+    if (!makeFolders(job.destinationDir, relativeOutput.parent_path(), why))
+        return progress.failed(source.string(), why);
     if (fs::is_symlink(fs::symlink_status(output)))
-        return progress.failed(source.string(), "'" + output.string() + "' is a symbolic link; nothing is written through it");
+        return progress.failed(source.string(),
+                               "'" + output.string() + "' is a symbolic link; nothing is written through it");
     if (!job.force && upToDate(job, source, output)) return progress.kept();
     const FileOutcome outcome = job.convert(source, output);
     if (outcome.ok)
@@ -227,7 +230,8 @@ int runFolderMode(const FolderJob& job) {
              return all;
          }()) {
         if (isSameOrInside(output, job.sourceDir) || isSameOrInside(job.sourceDir, output)) {
-            std::fprintf(stderr, "MORVANE: the output folder '%s' and the source folder '%s' overlap; nothing written.\n",
+            std::fprintf(stderr,
+                         "MORVANE: the output folder '%s' and the source folder '%s' overlap; nothing written.\n",
                          output.string().c_str(), job.sourceDir.string().c_str());
             return 1;
         }

@@ -96,12 +96,14 @@ void Progress::drawLocked(bool force) {
     lastDraw_ = now;
     const std::size_t done = counts_.converted + counts_.kept + counts_.failed;
     const double elapsed = secondsSince(start_);
-    const std::string left = done == 0 ? "?" : clockTime(elapsed / double(done) * double(total_ - std::min(done, total_)));
+    const std::string left =
+        done == 0 ? "?" : clockTime(elapsed / double(done) * double(total_ - std::min(done, total_)));
     // The current name shortened from the left so that the line stays on one row.
     std::string name = current_;
     if (name.size() > 40) {
         std::size_t cut = name.size() - 37;
-        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;  // whole UTF-8 characters
+        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            ++cut;  // whole UTF-8 characters
         name = "..." + name.substr(cut);
     }
     std::fprintf(out_, "\r\x1b[K[%zu/%zu] failed %zu  %s  elapsed %s, left %s", done, total_, counts_.failed,

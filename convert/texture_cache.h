@@ -52,12 +52,12 @@ private:
     std::filesystem::path folder_;
     std::size_t limit_;
 
-    mutable std::mutex mutex_;  // guards everything below
+    mutable std::mutex mutex_;                              // guards everything below
     std::unordered_map<std::string, std::string> foundAs_;  // name -> path, "" when not found
     std::unordered_map<std::string, Entry> pngs_;
     std::list<std::string> recent_;  // paths, most recently used first
     std::size_t held_ = 0;
-    std::unordered_map<std::string, std::string> failures_;  // path -> why it does not decode
+    std::unordered_map<std::string, std::string> failures_;   // path -> why it does not decode
     std::map<std::filesystem::path, std::string> published_;  // PNG file -> texture path, "" on failure
 
     // The image library has one current image for the whole process.

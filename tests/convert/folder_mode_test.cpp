@@ -160,9 +160,11 @@ void saveLargeTree(const fs::path& src, int count) {
         const float x = static_cast<float>(i % 250), z = static_cast<float>(i / 250);
         visual.vertices.push_back(OgfVertex{{x, 0, z}, {0, 1, 0}, {x / 250, z / 240}});
     }
-    for (std::uint16_t i = 0; i + 2 < 60000; i += 3) visual.indices.insert(visual.indices.end(), {i, std::uint16_t(i + 1), std::uint16_t(i + 2)});
+    for (std::uint16_t i = 0; i + 2 < 60000; i += 3)
+        visual.indices.insert(visual.indices.end(), {i, std::uint16_t(i + 1), std::uint16_t(i + 2)});
     const std::vector<std::uint8_t> bytes = ogfHierarchy(std::span(&visual, 1), "big");
-    for (int i = 0; i < count; ++i) saveFile(src / ("d" + std::to_string(i % 4)) / ("m" + std::to_string(i) + ".ogf"), bytes);
+    for (int i = 0; i < count; ++i)
+        saveFile(src / ("d" + std::to_string(i % 4)) / ("m" + std::to_string(i) + ".ogf"), bytes);
 }
 
 TEST(MorvaneFolder, StopsOnSignalsLeavingNoTemporaryFile) {
@@ -181,9 +183,8 @@ TEST(MorvaneFolder, StopsOnSignalsLeavingNoTemporaryFile) {
         // Until the first output is in place, then while the next ones are written.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline &&
-               (!fs::exists(out) || std::none_of(fs::recursive_directory_iterator(out), {}, [](const auto& e) {
-                    return e.path().extension() == ".ase";
-                })))
+               (!fs::exists(out) || std::none_of(fs::recursive_directory_iterator(out), {},
+                                                 [](const auto& e) { return e.path().extension() == ".ase"; })))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::kill(pid, signal);
         int wait = 0;
@@ -201,7 +202,8 @@ TEST(MorvaneFolder, ProgressLineOnlyOnATerminal) {
     const fs::path dir = scratchDir();
     saveTree(dir);
     // `script` runs the converter on a pseudo-terminal and copies what it printed.
-    const ProcessResult onTerminal = runProcess("script", {"-qec", std::string(MORVANE_PATH) + " 1 src out2", "/dev/null"}, dir.string());
+    const ProcessResult onTerminal =
+        runProcess("script", {"-qec", std::string(MORVANE_PATH) + " 1 src out2", "/dev/null"}, dir.string());
     EXPECT_EQ(onTerminal.exitCode, 1) << onTerminal.out;
     EXPECT_NE(onTerminal.out.find("\r\x1b[K["), std::string::npos) << onTerminal.out;
     EXPECT_NE(onTerminal.out.find("/8] failed "), std::string::npos) << onTerminal.out;
