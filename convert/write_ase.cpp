@@ -1,10 +1,8 @@
 // 3ds Max ASCII scene export: one material with a sub-material per mesh, and one
 // geometry object per mesh with its vertex, texture-vertex, face and normal lists.
 //
-// Axes: 3ds Max has z up. A point goes out as (x, z, -y) and a normal as (nx, nz, -ny),
-// the SMD table, so the model stands up as in the other formats and is not mirrored; a
-// triangle goes out as (i0, i2, i1), counter-clockwise seen from its front like OBJ's.
-// Texture coordinates go out as (u, 1 - v): v runs upwards in 3ds Max.
+// Axes (axis_maps.h): z up, counter-clockwise seen from the front, v upwards.
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
@@ -116,10 +114,10 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.number(static_cast<std::int64_t>(faces));
     out.put("\n\t\t*MESH_VERTEX_LIST {\n");
     for (std::uint32_t k = 0; k < vertexCount(mesh); ++k) {
-        const Vertex& v = mesh.vertices[k];
+        const auto p = mapPoint(axes::ase.points, mesh.vertices[k]);
         out.put("\t\t\t*MESH_VERTEX ");
         out.number(k);
-        putFloats(out, {v.x, v.z, -v.y});
+        putFloats(out, {p[0], p[1], p[2]});
     }
     out.put("\t\t}\n\t\t*MESH_NUMTVERTEX ");
     out.number(indexCount(mesh));
@@ -128,11 +126,11 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
         const Vertex& v = mesh.vertices[mesh.indices[p]];
         out.put("\t\t\t*MESH_TVERT ");
         out.number(p);
-        putFloats(out, {v.u, 1.0 - double{v.v}, 0.0});
+        putFloats(out, {v.u, mapV(axes::ase, v.v), 0.0});
     }
     out.put("\t\t}\n\t\t*MESH_FACE_LIST {\n");
-    // The corners of triangle f, in the order written: stored positions 3f, 3f+2, 3f+1.
-    const auto corner = [](std::size_t f, std::size_t c) { return 3 * f + (3 - c) % 3; };
+    // The stored position of the c-th corner written of triangle f.
+    const auto corner = [](std::size_t f, std::size_t c) { return cornerAt(axes::ase, 3 * f, c); };
     for (std::size_t f = 0; f < faces; ++f) {
         out.put("\t\t\t*MESH_FACE ");
         out.number(static_cast<std::int64_t>(f));
@@ -160,16 +158,16 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     }
     out.put("\t\t}\n\t\t*MESH_NUMCVERTEX 0\n\t\t*MESH_NORMALS {\n");
     for (std::size_t f = 0; f < faces; ++f) {
-        const Normal& first = mesh.normals[mesh.indices[3 * f]];
+        const auto first = mapPoint(axes::ase.points, mesh.normals[mesh.indices[3 * f]]);
         out.put("\t\t\t*MESH_FACENORMAL ");
         out.number(static_cast<std::int64_t>(f));
-        putFloats(out, {first.x, first.z, -first.y});
+        putFloats(out, {first[0], first[1], first[2]});
         for (std::size_t c = 0; c < 3; ++c) {
             const Index i = mesh.indices[corner(f, c)];
-            const Normal& n = mesh.normals[i];
+            const auto n = mapPoint(axes::ase.points, mesh.normals[i]);
             out.put("\t\t\t\t*MESH_VERTEXNORMAL ");
             out.number(i);
-            putFloats(out, {n.x, n.z, -n.y});
+            putFloats(out, {n[0], n[1], n[2]});
         }
     }
     out.put("\t\t}\n"
@@ -183,7 +181,9 @@ void putGeometryObject(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
 
 }  // namespace
 
-bool writeAse(const std::string& path, const Model& model, std::string& error) {
+bool writeAse(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     OutputFile out;
     if (!out.open(path, error)) return false;
     out.put("*3DSMAX_ASCIIEXPORT200\n"

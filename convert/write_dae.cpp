@@ -2,9 +2,9 @@
 // model material, and a visual scene that places every geometry once. Streamed from
 // fixed templates in one pass.
 //
-// Axes: the document says y is up. A point goes out as (x, -y, -z) and a normal as
-// (nx, -ny, -nz), the OBJ table, and a triangle as (i0, i2, i1), counter-clockwise seen
-// from its front; texture coordinates as (u, 1 - v), since v runs upwards in COLLADA.
+// Axes (axis_maps.h): the document says y is up; counter-clockwise seen from the front,
+// v upwards.
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 #include "xml_text.h"
@@ -58,15 +58,21 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("-geometry\">\n<mesh>\n");
 
     putFloatArrayStart(out, "-positions", "position", j, 3ull * v);
-    for (const Vertex& p : mesh.vertices) putValues(out, {p.x, -p.y, -p.z});
+    for (const Vertex& p : mesh.vertices) {
+        const auto q = mapPoint(axes::dae.points, p);
+        putValues(out, {q[0], q[1], q[2]});
+    }
     putFloatArrayEnd(out, "-positions", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-normals", "normal", j, 3ull * v);
-    for (const Normal& n : mesh.normals) putValues(out, {n.x, -n.y, -n.z});
+    for (const Normal& n : mesh.normals) {
+        const auto q = mapPoint(axes::dae.points, n);
+        putValues(out, {q[0], q[1], q[2]});
+    }
     putFloatArrayEnd(out, "-normals", j, v, "3", xyzParams);
 
     putFloatArrayStart(out, "-uv", "uv", j, 2ull * v);
-    for (const Vertex& p : mesh.vertices) putValues(out, {p.u, 1.0 - double{p.v}});
+    for (const Vertex& p : mesh.vertices) putValues(out, {p.u, mapV(axes::dae, p.v)});
     putFloatArrayEnd(out, "-uv", j, v, "2",
                      "<param name=\"S\" type=\"float\"/>\n<param name=\"T\" type=\"float\"/>\n");
 
@@ -85,9 +91,9 @@ void putGeometry(OutputFile& out, const Mesh& mesh, std::uint32_t j) {
     out.put("-uv\" offset=\"2\" set=\"0\"/>\n<p>");
     // Whole triangles only, so that the list holds what the count announces.
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        for (std::size_t p : {t, t + 2, t + 1}) {
+        for (std::size_t c = 0; c < 3; ++c) {
             for (int k = 0; k < 3; ++k) {
-                out.number(mesh.indices[p]);
+                out.number(mesh.indices[cornerAt(axes::dae, t, c)]);
                 out.put(' ');
             }
         }
@@ -120,7 +126,9 @@ void putNode(OutputFile& out, std::uint32_t j, bool inLibrary) {
 
 }  // namespace
 
-bool writeDae(const std::string& path, const Model& model, std::string& error) {
+bool writeDae(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     OutputFile out;
     if (!out.open(path, error)) return false;
     out.put("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

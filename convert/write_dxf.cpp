@@ -1,4 +1,7 @@
 // AutoCAD DXF: one layer per mesh, one 3DFACE per triangle, colour by material.
+#include <algorithm>
+
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
@@ -12,8 +15,8 @@ int layerColor(std::uint32_t materialIndex) {
 void putCorner(OutputFile& out, int corner, const Vertex& v) {
     static constexpr const char* codes[4][3] = {
         {" 10\n", " 20\n", " 30\n"}, {" 11\n", " 21\n", " 31\n"}, {" 12\n", " 22\n", " 32\n"}, {" 13\n", " 23\n", " 33\n"}};
-    const float values[3] = {v.x, v.z, -v.y};
-    for (int axis = 0; axis < 3; ++axis) {
+    const auto values = mapPoint(axes::dxf.points, v);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         out.put(codes[corner][axis]);
         out.fixed(values[axis]);
         out.put('\n');
@@ -21,7 +24,9 @@ void putCorner(OutputFile& out, int corner, const Vertex& v) {
 }
 }  // namespace
 
-bool writeDxf(const std::string& path, const Model& model, std::string& error) {
+bool writeDxf(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     OutputFile out;
     if (!out.open(path, error)) return false;
     out.put("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  70\n153\n");
@@ -39,10 +44,8 @@ bool writeDxf(const std::string& path, const Model& model, std::string& error) {
             out.put("  0\n3DFACE\n  8\nMesh");
             out.zeroPadded(j, 5);
             out.put('\n');
-            putCorner(out, 0, mesh.vertices[mesh.indices[t + 2]]);
-            putCorner(out, 1, mesh.vertices[mesh.indices[t + 1]]);
-            putCorner(out, 2, mesh.vertices[mesh.indices[t]]);
-            putCorner(out, 3, mesh.vertices[mesh.indices[t]]);
+            for (int c = 0; c < 4; ++c)
+                putCorner(out, c, mesh.vertices[mesh.indices[cornerAt(axes::dxf, t, std::size_t(std::min(c, 2)))]]);
         }
     }
     out.put("  0\nENDSEC\n  0\nEOF\n");

@@ -2,12 +2,8 @@
 // triangles and their surfaces, and one surface per material whose colour texture
 // names the material's texture file. IFF layout, big-endian throughout.
 //
-// Axes: LightWave is left-handed with y up. A point goes out as (x, -y, z): the same y
-// as the OBJ output, so the model stands the same way up, and z of the opposite sign,
-// which is the same place in LightWave's left-handed frame. LightWave lists a polygon's
-// corners clockwise as seen from its visible side, OBJ counter-clockwise, so a triangle
-// goes out as (i0, i1, i2), the reverse of OBJ's (i0, i2, i1). Texture coordinates go
-// out as (u, 1 - v), as in OBJ.
+// Axes (axis_maps.h): left-handed with y up, corners clockwise seen from the visible
+// side, v upwards.
 //
 // The small chunks (tags, layer, clips, surfaces) are built in memory with their sizes
 // patched; the large ones (points, UV map, polygons, polygon tags) have sizes that
@@ -16,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
@@ -205,7 +202,9 @@ LargeChunks measure(const Model& model) {
 
 }  // namespace
 
-bool writeLwo(const std::string& path, const Model& model, std::string& error) {
+bool writeLwo(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     const auto refuse = [&](const std::string& why) {
         error = "cannot write '" + path + "': " + why;
         return false;
@@ -260,9 +259,7 @@ bool writeLwo(const std::string& path, const Model& model, std::string& error) {
     body.head("PNTS", static_cast<std::uint32_t>(large.pnts()));
     for (const Mesh& mesh : model.meshes) {
         for (const Vertex& v : mesh.vertices) {
-            body.f32(v.x);
-            body.f32(-v.y);
-            body.f32(v.z);
+            for (float f : mapPoint(axes::lwo.points, v)) body.f32(f);
             body.drainWhenFull(out);
         }
     }
@@ -276,7 +273,7 @@ bool writeLwo(const std::string& path, const Model& model, std::string& error) {
         for (const Vertex& v : mesh.vertices) {
             body.vx(point++);
             body.f32(v.u);
-            body.f32(static_cast<float>(1.0 - double{v.v}));
+            body.f32(static_cast<float>(mapV(axes::lwo, v.v)));
             body.drainWhenFull(out);
         }
     }
@@ -287,7 +284,7 @@ bool writeLwo(const std::string& path, const Model& model, std::string& error) {
     for (const Mesh& mesh : model.meshes) {
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             body.u16(3);
-            for (std::size_t c = 0; c < 3; ++c) body.vx(base + mesh.indices[t + c]);
+            for (std::size_t c = 0; c < 3; ++c) body.vx(base + mesh.indices[cornerAt(axes::lwo, t, c)]);
             body.drainWhenFull(out);
         }
         base += vertexCount(mesh);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
@@ -66,24 +67,24 @@ bool checkLimits(const std::string& path, const Model& model, std::string& error
 }
 
 void putTriangle(OutputFile& out, const Mesh& mesh, std::size_t t, std::uint32_t base, std::uint32_t group) {
-    const Index corners[3] = {mesh.indices[t], mesh.indices[t + 2], mesh.indices[t + 1]};
+    Index corners[3];
+    for (std::size_t c = 0; c < 3; ++c) corners[c] = mesh.indices[cornerAt(axes::ms3d, t, c)];
     out.u16(0);
     for (Index i : corners) out.u16(static_cast<std::uint16_t>(base + i));
     for (Index i : corners) {
-        const Normal& n = mesh.normals[i];
-        out.f32(n.x);
-        out.f32(-n.y);
-        out.f32(-n.z);
+        for (float f : mapPoint(axes::ms3d.points, mesh.normals[i])) out.f32(f);
     }
     for (Index i : corners) out.f32(mesh.vertices[i].u);
-    for (Index i : corners) out.f32(mesh.vertices[i].v);
+    for (Index i : corners) out.f32(static_cast<float>(mapV(axes::ms3d, mesh.vertices[i].v)));
     out.u8(0);
     out.u8(static_cast<std::uint8_t>(group));
 }
 
 }  // namespace
 
-bool writeMs3d(const std::string& path, const Model& model, std::string& error) {
+bool writeMs3d(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     if (!checkLimits(path, model, error)) return false;
     OutputFile out;
     if (!out.open(path, error)) return false;
@@ -99,9 +100,7 @@ bool writeMs3d(const std::string& path, const Model& model, std::string& error) 
     for (const Mesh& mesh : model.meshes) {
         for (const Vertex& v : mesh.vertices) {
             out.u8(0);
-            out.f32(v.x);
-            out.f32(-v.y);
-            out.f32(-v.z);
+            for (float f : mapPoint(axes::ms3d.points, v)) out.f32(f);
             out.u8(0xFF);  // no bone
             out.u8(0);
         }

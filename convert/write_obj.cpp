@@ -1,8 +1,11 @@
 // Wavefront OBJ whose material statements stand in the same file.
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
-bool writeObj(const std::string& path, const Model& model, std::string& error) {
+bool writeObj(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     OutputFile out;
     if (!out.open(path, error)) return false;
     out.put("# This file uses meters as units for non-parametric coordinates.\n# materials : ");
@@ -40,18 +43,20 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         out.number(vertexCount(mesh));
         out.put('\n');
         for (const Vertex& v : mesh.vertices) {
+            const auto p = mapPoint(axes::obj.points, v);
             out.put("v ");
-            out.fixedRow({v.x, -v.y, -v.z});
+            out.fixedRow({p[0], p[1], p[2]});
             out.put('\n');
         }
         for (const Normal& n : mesh.normals) {
+            const auto q = mapPoint(axes::obj.points, n);
             out.put("vn ");
-            out.fixedRow({n.x, -n.y, -n.z});
+            out.fixedRow({q[0], q[1], q[2]});
             out.put('\n');
         }
         for (const Vertex& v : mesh.vertices) {
             out.put("vt ");
-            out.fixedRow({v.u, 1.0 - double{v.v}});
+            out.fixedRow({v.u, mapV(axes::obj, v.v)});
             out.put('\n');
         }
         const std::size_t triangles = mesh.indices.size() / 3;
@@ -61,8 +66,8 @@ bool writeObj(const std::string& path, const Model& model, std::string& error) {
         out.number(indexCount(mesh));
         out.put('\n');
         for (std::size_t t = 0; t < triangles; ++t) {
-            const std::int64_t corners[3] = {mesh.indices[3 * t] + base, mesh.indices[3 * t + 2] + base,
-                                             mesh.indices[3 * t + 1] + base};
+            std::int64_t corners[3];
+            for (std::size_t c = 0; c < 3; ++c) corners[c] = mesh.indices[cornerAt(axes::obj, 3 * t, c)] + base;
             out.format(256, [&](char* at) {
                 *at++ = 'f';
                 for (std::int64_t c : corners) {

@@ -1,10 +1,10 @@
 // X-Ray OGF version 4 with the static vertex format (position, normal, one texture
 // coordinate pair): a single visual for one mesh, a hierarchy of child visuals for more.
-// Undoes the OGF reader's change of sign of y, so geometry read from an OGF file goes
-// back out in the file's own coordinates. Every chunk size is known before its content
+// Axes (axis_maps.h): the OGF file's own coordinates and corner order. Every chunk size is known before its content
 // is written; nothing seeks back.
 #include <limits>
 
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
@@ -46,10 +46,8 @@ void putHead(OutputFile& out, std::uint32_t id, std::uint64_t size) {
     out.u32(static_cast<std::uint32_t>(size));
 }
 
-void putVec3NegY(OutputFile& out, const Vec3& v) {
-    out.f32(v.x);
-    out.f32(-v.y);
-    out.f32(v.z);
+void putPoint(OutputFile& out, const Vec3& v) {
+    for (float f : mapPoint(axes::ogf.points, v)) out.f32(f);
 }
 
 void putHeaderStart(OutputFile& out, std::uint8_t kind) {
@@ -62,9 +60,9 @@ void putHeaderStart(OutputFile& out, std::uint8_t kind) {
 // The header, texture, vertex and index chunks of one mesh.
 void putVisual(OutputFile& out, const Model& model, const Mesh& mesh) {
     putHeaderStart(out, singleVisual);
-    putVec3NegY(out, mesh.boxMin);
-    putVec3NegY(out, mesh.boxMax);
-    putVec3NegY(out, mesh.sphereCenter);
+    putPoint(out, mesh.boxMin);
+    putPoint(out, mesh.boxMax);
+    putPoint(out, mesh.sphereCenter);
     out.f32(mesh.sphereRadius);
 
     const Names names = namesOf(model, mesh);
@@ -79,16 +77,16 @@ void putVisual(OutputFile& out, const Model& model, const Mesh& mesh) {
     out.u32(vertexCount(mesh));
     for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
         const Vertex& v = mesh.vertices[k];
-        out.f32(v.x);
-        out.f32(-v.y);
-        out.f32(v.z);
-        putVec3NegY(out, mesh.normals[k]);
+        for (float f : mapPoint(axes::ogf.points, v)) out.f32(f);
+        putPoint(out, mesh.normals[k]);
         out.f32(v.u);
-        out.f32(v.v);
+        out.f32(static_cast<float>(mapV(axes::ogf, v.v)));
     }
 
     putHead(out, indexId, indexSize(mesh));
     out.u32(indexCount(mesh));
+    // The corners go out in stored order, so the index list is copied whole.
+    static_assert(axes::ogf.corners[0] == 0 && axes::ogf.corners[1] == 1 && axes::ogf.corners[2] == 2);
     if (!mesh.indices.empty()) out.bytes(mesh.indices.data(), mesh.indices.size() * sizeof(Index));
 }
 
@@ -105,7 +103,9 @@ void putDescription(OutputFile& out) {
 
 }  // namespace
 
-bool writeOgf(const std::string& path, const Model& model, std::string& error) {
+bool writeOgf(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     if (model.meshes.empty()) {
         error = "cannot write '" + path + "': the model has no meshes, and an OGF model needs at least one";
         return false;
@@ -125,7 +125,7 @@ bool writeOgf(const std::string& path, const Model& model, std::string& error) {
     }
     putHeaderStart(out, hierarchy);
     for (int k = 0; k < 6; ++k) out.f32(0);  // no box of its own
-    putVec3NegY(out, model.center);
+    putPoint(out, model.center);
     out.f32(0);
     putDescription(out);
     putHead(out, childrenId, childrenSize);

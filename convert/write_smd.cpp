@@ -1,8 +1,11 @@
 // Valve SMD: a single-bone reference mesh.
+#include "axis_maps.h"
 #include "output_file.h"
 #include "writers.h"
 
-bool writeSmd(const std::string& path, const Model& model, std::string& error) {
+bool writeSmd(const std::string& path, const Model& model, WriteContext& context) {
+    if (!acceptModel(path, model, context)) return false;
+    std::string& error = context.error;
     OutputFile out;
     if (!out.open(path, error)) return false;
     out.put("version 1\nnodes\n0 \"root\" -1\nend\nskeleton\ntime 0\n"
@@ -14,12 +17,13 @@ bool writeSmd(const std::string& path, const Model& model, std::string& error) {
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             out.put(material);
             out.put('\n');
-            for (int corner = 2; corner >= 0; --corner) {
-                const Index i = mesh.indices[t + static_cast<std::size_t>(corner)];
+            for (std::size_t c = 0; c < 3; ++c) {
+                const Index i = mesh.indices[cornerAt(axes::smd, t, c)];
                 const Vertex& v = mesh.vertices[i];
-                const Normal& n = mesh.normals[i];
+                const auto p = mapPoint(axes::smd.points, v);
+                const auto q = mapPoint(axes::smd.points, mesh.normals[i]);
                 out.put("0 ");
-                out.fixedRow({v.x, v.z, -v.y, n.x, n.z, -n.y, v.u, 1.0 - double{v.v}});
+                out.fixedRow({p[0], p[1], p[2], q[0], q[1], q[2], v.u, mapV(axes::smd, v.v)});
                 out.put('\n');
             }
         }

@@ -1,13 +1,16 @@
 // Arbitrary bytes into the model loader, with the converter's options (or with the 3DS
 // reader as well). A load must either give a model that keeps the invariants the
 // writers rely on, or fail with a reason; every model that loads goes through every
-// writer of the converter.
+// format of the converter's table, the dump and the glTF binary included.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
+#include "formats.h"
 #include "model.h"
-#include "writers.h"
+#include "skeleton.h"
 #ifdef FUZZ_WITH_3DS
 #include "three_ds.h"
 #endif
@@ -28,9 +31,21 @@ void checkInvariants(const Model& model) {
         indices += mesh.indices.size();
     }
     check(model.vertexTotal == vertices && model.indexTotal == indices);
+    std::string why;
+    check(validateModel(model, why, {.allowNonFinite = true}));
 }
 
+// The dump and the text formats fail only when their output does; the binary ones may
+// also refuse a model their format cannot hold, but then they must say why.
+constexpr unsigned alwaysWritten[] = {0, 1, 2, 3, 5, 6, 7};
+
 }  // namespace
+
+// The dump goes to standard output, which nobody reads here.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    check(std::freopen("/dev/null", "w", stdout) != nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoadOptions options;
@@ -43,15 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkInvariants(*result.model);
-    // The text writers fail only when the file does; the binary ones may also refuse a
-    // model their format cannot hold, but then they must say why.
-    for (Writer writer : {writeObj, writeSmd, writeDxf, writeStl, writeAse, writeDae}) {
-        std::string error;
-        check(writer("/dev/null", *result.model, error));
-    }
-    for (Writer writer : {writeMs3d, writeOgf, writeLwo}) {
-        std::string error;
-        check(writer("/dev/null", *result.model, error) || !error.empty());
+    // The skeleton check and the bind pose take whatever the file gave, cycles included.
+    checkSkeleton(*result.model);
+    check(bindPose(result.model->skeleton).world.size() == result.model->skeleton.bones.size());
+    for (const OutputFormat& format : outputFormats()) {
+        WriteContext context;
+        const bool written = format.writer("/dev/null", *result.model, context);
+        check(written || !context.error.empty());
+        if (std::ranges::find(alwaysWritten, format.number) != std::end(alwaysWritten)) check(written);
     }
     return 0;
 }

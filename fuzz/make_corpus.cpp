@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
         ChunkWriter().append(bytes).save((dir / ("fixture_" + name)).string());
     };
     for (const auto& [name, fixture] : ogf::validFixtures()) save(name, fixture.bytes());
+    // Skeleton models: bone names, IK data and vertices of one to four links.
+    save("skinned_ogf", ogfSkeleton(skinnedOgfModel()));
+    save("rigid_ogf", ogfSkeleton(rigidOgfModel()));
     save("editor_object", fixtures::editorObjectFixture());
     save("m2033", fixtures::m2033Fixture());
     save("orion", fixtures::orionFixture());

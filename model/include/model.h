@@ -60,10 +60,30 @@ inline constexpr ModelType ds2md = 0x5344000E;
 inline constexpr ModelType dds = 0x20534444;
 }  // namespace modeltype
 
+// The bones that move one vertex of a skinned mesh: up to four bone indices into
+// Skeleton::bones, each with its weight. Slots left unused hold bone 0 and weight 0;
+// a bone named twice by the file appears once, with the weights added. A slot may name
+// a bone with weight 0 (the file's second link at weight 0): every named bone is kept,
+// so that checkSkeleton sees it.
+struct SkinInfluence {
+    std::uint16_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {0, 0, 0, 0};
+};
+
+// Where a skinned mesh keeps its positions.
+enum class SkinSpace : std::uint8_t {
+    model,  // in the model's space, bound by the skeleton's bind pose
+    bone    // relative to the one bone of each vertex (one-link vertices of 4-byte-header files)
+};
+
 struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<Normal> normals;  // same length as vertices
     std::vector<Index> indices;   // triangle list into vertices
+    // Parallel to vertices for the meshes of a model with a skeleton; empty otherwise.
+    // The viewers and the formats that carry no rig never look at it.
+    std::vector<SkinInfluence> skin;
+    SkinSpace skinSpace = SkinSpace::model;
     std::uint32_t materialIndex = 0;
     std::string surfaceName;  // only while an editor object is read
     Vec3 boxMin, boxMax, sphereCenter;
@@ -80,9 +100,37 @@ struct Material {
     std::uint8_t unlitColor[3] = {0, 0, 0};
 };
 
+// A box in its bone's space, as the file stores it (file axes, y up): the rows of its
+// rotation, its centre and its half extents.
+struct OrientedBox {
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Vec3 center, halfSize;
+};
+
+// One bone of a skeleton model. The bind pose is kept as the file stores it, in the
+// file's axes (y up, not negated); bindPose() in skeleton.h turns it into matrices in
+// the model's axes.
+struct Bone {
+    std::string name;
+    std::string parentName;  // empty for a root
+    std::int32_t parent = -1;  // index of the bone named parentName, -1 for none found
+    OrientedBox box;
+    Vec3 bindRotation;  // Euler angles about x, y and z in radians
+    Vec3 bindPosition;  // relative to the parent bone
+};
+
+// The rig of a skeleton model; no bones for a static model. Broken skeleton data never
+// fails a load: the geometry stays as read, and `error` says what was wrong (then the
+// bones may be missing or incomplete).
+struct Skeleton {
+    std::vector<Bone> bones;
+    std::string error;
+};
+
 struct Model {
     std::vector<Mesh> meshes;
     std::vector<Material> materials;
+    Skeleton skeleton;
     std::uint32_t vertexTotal = 0;
     std::uint32_t indexTotal = 0;
     ModelType type = modeltype::none;
@@ -140,3 +188,17 @@ LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
 
 // The same from bytes already in memory.
 LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {});
+
+// What validateModel may let through.
+struct ValidateOptions {
+    // Accept positions, texture coordinates and normals that are NaN or infinite, for
+    // consumers that store any float as it is.
+    bool allowNonFinite = false;
+};
+
+// Checks what every consumer of a model relies on: each mesh has one normal per vertex
+// and indices that name its own vertices, every count fits 32 bits, and (unless the
+// options allow otherwise) every vertex and normal holds finite numbers. A model from
+// loadModel keeps the structure; a file may still carry values that are not finite.
+// False, with `why` naming the first mesh and record at fault, when a check fails.
+bool validateModel(const Model& model, std::string& why, const ValidateOptions& options = {});

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -112,7 +113,7 @@ const char* const nodeTail =
 std::string written(const Model& model) {
     const std::string path = scratchDir() + "/out.ase";
     std::string error;
-    EXPECT_TRUE(writeAse(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeAse, path, model, error)) << error;
     return readText(path);
 }
 

@@ -9,6 +9,7 @@
 #include "ogf_fixtures.h"
 #include "run_process.h"
 #include "temp_dir.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(Morvane, ConvertsWithEachTextWriter) {
                              " format, meshes:1, materials:1]\n");
         EXPECT_EQ(r.err, "");
         std::string error;
-        ASSERT_TRUE(c.writer(reference / c.name, *loaded.model, error)) << error;
+        ASSERT_TRUE(callWriter(c.writer, reference / c.name, *loaded.model, error)) << error;
         EXPECT_EQ(readFile(dir / c.name), readFile(reference / c.name)) << c.name;
     }
 }
@@ -304,7 +305,7 @@ TEST_F(Morvane, FailedWriteKeepsTheDestination) {
     big.meshes = {mesh, mesh};
     big.materials.push_back({});
     std::string error;
-    ASSERT_TRUE(writeOgf(dir / "big.ogf", big, error)) << error;
+    ASSERT_TRUE(callWriter(writeOgf, dir / "big.ogf", big, error)) << error;
     for (const char* format : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
         SCOPED_TRACE(format);
         { std::ofstream(dir / "keep.out") << "what was there"; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 #include "xml_text.h"
 
@@ -41,7 +42,7 @@ const char* const documentTail =
 std::string written(const Model& model, const std::string& name = "out.dae") {
     const std::string path = scratchDir() + "/" + name;
     std::string error;
-    EXPECT_TRUE(writeDae(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeDae, path, model, error)) << error;
     return readText(path);
 }
 
@@ -161,7 +162,7 @@ TEST(DaeWriter, DocumentIsWellFormedWhateverTheNames) {
     const Model model = makeModel({makeMesh(rampVertices(3), {0, 1, 2}), makeMesh(rampVertices(2), {})}, materials);
     const std::string dir = scratchDir();
     std::string error;
-    ASSERT_TRUE(writeDae(dir + "/names.dae", model, error)) << error;
+    ASSERT_TRUE(callWriter(writeDae, dir + "/names.dae", model, error)) << error;
     EXPECT_EQ(std::system(("xmllint --noout '" + dir + "/names.dae'").c_str()), 0);
 }
 

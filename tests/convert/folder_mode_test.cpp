@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "call_writer.h"
 #include "gltf_tools.h"
 #include "image_fixtures.h"
 #include "ogf_builder.h"
@@ -223,7 +224,7 @@ TEST(MorvaneFolder, GltfTexturesAreSharedOrWrittenOnceToTheTexturesFolder) {
     std::string error;
     for (const char* name : {"src/a.ogf", "src/deep/er/b é.ogf"}) {
         fs::create_directories((dir / name).parent_path());
-        ASSERT_TRUE(writeOgf((dir / name).string(), model, error)) << error;
+        ASSERT_TRUE(callWriter(writeOgf, (dir / name).string(), model, error)) << error;
     }
 
     // Embedded: each output as the one-file command writes it; the missing texture noted once.

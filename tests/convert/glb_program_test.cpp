@@ -16,6 +16,7 @@
 #include "gltf_tools.h"
 #include "image_fixtures.h"
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -33,7 +34,7 @@ void saveModel(const fs::path& path, const std::vector<std::pair<std::string, st
         table.push_back(makeMaterial(materials[m].first, materials[m].second));
     }
     std::string error;
-    ASSERT_TRUE(writeOgf(path, makeModel(meshes, table), error)) << error;
+    ASSERT_TRUE(callWriter(writeOgf, path, makeModel(meshes, table), error)) << error;
 }
 
 // "Lumeno.cfg" with two base paths, and texture files under them.

@@ -10,6 +10,7 @@
 #include "glb_reader.h"
 #include "gltf_tools.h"
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 Glb writtenGlb(const Model& model, std::span<const EmbeddedImage> images = {}, const std::string& name = "out.glb") {
     const std::string path = scratchDir() + "/" + name;
     std::string error;
-    EXPECT_TRUE(writeGlb(path, model, images, error)) << error;
+    EXPECT_TRUE(callWriter(writeGlb, path, model, error, images)) << error;
     return parseGlb(readBytes(path));
 }
 
@@ -114,6 +115,16 @@ TEST(GlbWriter, MaterialsFollowTheRenderStates) {
     EXPECT_EQ(embeddedImage(glb, 1).rgba, (std::vector<std::uint8_t>{10, 20, 30, 40}));
 }
 
+// An image with a URI is referenced: no buffer view, and the stored image after it
+// still finds its own bytes.
+TEST(GlbWriter, ImagesWithAUriAreReferencedNotStored) {
+    const std::vector<EmbeddedImage> images = {{"a", {}, "../pngs/a%20b.png"}, {"c", onePixelPng()}};
+    const Glb glb = writtenGlb(materialModel(), images);
+    EXPECT_EQ(glb.json.at("images")[0], nlohmann::json::parse(R"({"name":"a","uri":"../pngs/a%20b.png"})"));
+    EXPECT_EQ(embeddedImage(glb, 1).rgba, (std::vector<std::uint8_t>{10, 20, 30, 40}));
+    EXPECT_EQ(glb.json.at("images")[1].at("bufferView"), glb.json.at("bufferViews").size() - 1);
+}
+
 // A mesh without a whole triangle (a node without a mesh), a mesh of 65,536 vertices
 // whose last vertex needs a 32-bit index, a mesh with a stray index.
 Model layoutModel() {
@@ -164,7 +175,7 @@ TEST(GlbWriter, RefusesValuesThatAreNotFiniteNumbers) {
     for (const Mesh& mesh : cases) {
         const std::string path = scratchDir() + "/out.glb";
         std::string error;
-        EXPECT_FALSE(writeGlb(path, makeModel({mesh}, {makeMaterial("t")}), {}, error));
+        EXPECT_FALSE(callWriter(writeGlb, path, makeModel({mesh}, {makeMaterial("t")}), error));
         EXPECT_NE(error.find("not a finite number"), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(path));
     }
@@ -188,7 +199,7 @@ TEST(GltfValidator, AcceptsTheWritersEdgeCases) {
     for (const auto& c : cases) {
         const std::string path = dir + "/" + c.name + ".glb";
         std::string error;
-        ASSERT_TRUE(writeGlb(path, c.model, c.images, error)) << error;
+        ASSERT_TRUE(callWriter(writeGlb, path, c.model, error, c.images)) << error;
         const ProcessResult r = validateGltf(path);
         EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
     }

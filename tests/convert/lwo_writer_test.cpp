@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -60,7 +61,7 @@ std::vector<Chunk> fileChunks(const Bytes& b) {
 Bytes written(const Model& model) {
     const std::string path = scratchDir() + "/out.lwo";
     std::string error;
-    EXPECT_TRUE(writeLwo(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeLwo, path, model, error)) << error;
     return readBytes(path);
 }
 
@@ -168,7 +169,7 @@ TEST(LwoWriter, RefusesWhatItsFieldsCannotHold) {
     const std::string path = scratchDir() + "/out.lwo";
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(writeLwo(path, c.model, error));
+        EXPECT_FALSE(callWriter(writeLwo, path, c.model, error));
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }

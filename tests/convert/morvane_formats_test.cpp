@@ -10,6 +10,7 @@
 #include "assimp_info.h"
 #include "chunk_writer.h"
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -21,7 +22,7 @@ ProcessResult morvane(const std::string& format, const std::string& source, cons
 
 std::string saveOgf(const Model& model, const std::string& path) {
     std::string error;
-    EXPECT_TRUE(writeOgf(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeOgf, path, model, error)) << error;
     return path;
 }
 
@@ -30,7 +31,7 @@ TEST(Writers, ReportAFileThatCannotBeCreated) {
     const std::string path = scratchDir() + "/missing/out";
     for (Writer writer : {writeAse, writeDae, writeMs3d, writeOgf, writeLwo}) {
         std::string error;
-        EXPECT_FALSE(writer(path, model, error));
+        EXPECT_FALSE(callWriter(writer, path, model, error));
         EXPECT_NE(error.find("cannot create '" + path + "'"), std::string::npos) << error;
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 std::vector<std::uint8_t> written(const Model& model) {
     const std::string path = scratchDir() + "/out.ms3d";
     std::string error;
-    EXPECT_TRUE(writeMs3d(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeMs3d, path, model, error)) << error;
     return readBytes(path);
 }
 
@@ -128,7 +129,7 @@ TEST(Ms3dWriter, RefusesCountsBeyondItsFields) {
         const std::string path = dir + "/out.ms3d";
         std::filesystem::remove(path);
         std::string error;
-        EXPECT_EQ(writeMs3d(path, c.model, error), c.written) << c.message;
+        EXPECT_EQ(callWriter(writeMs3d, path, c.model, error), c.written) << c.message;
         EXPECT_EQ(std::filesystem::exists(path), c.written) << c.message;
         if (!c.written) {
             EXPECT_NE(error.find(c.message), std::string::npos) << error;

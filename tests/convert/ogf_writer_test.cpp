@@ -4,6 +4,7 @@
 
 #include "samples_dir.h"
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 std::vector<std::uint8_t> written(const Model& model) {
     const std::string path = scratchDir() + "/out.ogf";
     std::string error;
-    EXPECT_TRUE(writeOgf(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writeOgf, path, model, error)) << error;
     return readBytes(path);
 }
 
@@ -101,7 +102,7 @@ TEST(OgfWriter, SeveralMeshesGiveAHierarchy) {
 TEST(OgfWriter, RefusesAModelWithoutMeshes) {
     const std::string path = scratchDir() + "/out.ogf";
     std::string error;
-    EXPECT_FALSE(writeOgf(path, makeModel({}, {makeMaterial("t")}), error));
+    EXPECT_FALSE(callWriter(writeOgf, path, makeModel({}, {makeMaterial("t")}), error));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_NE(error.find("no meshes"), std::string::npos) << error;
     EXPECT_NE(error.find(path), std::string::npos) << error;
@@ -112,7 +113,7 @@ TEST(OgfWriter, RefusesAModelWithoutMeshes) {
 void expectRoundTrip(const Model& model) {
     const std::string path = scratchDir() + "/round.ogf";
     std::string error;
-    ASSERT_TRUE(writeOgf(path, model, error)) << error;
+    ASSERT_TRUE(callWriter(writeOgf, path, model, error)) << error;
     const LoadResult read = loadModel(path);
     ASSERT_TRUE(read.model) << read.error;
     const Model& back = *read.model;

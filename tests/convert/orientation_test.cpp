@@ -12,6 +12,7 @@
 
 #include "assimp_info.h"
 #include "writer_test_support.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -141,24 +142,20 @@ struct Format {
     Normals normals;
 };
 
-bool writeGlbWithoutImages(const std::string& path, const Model& model, std::string& error) {
-    return writeGlb(path, model, {}, error);
-}
-
 // New formats join here.
 constexpr Format formats[] = {
     {"obj", writeObj, true, Normals::written},   {"ase", writeAse, true, Normals::rebuilt},
     {"smd", writeSmd, true, Normals::written},   {"lwo", writeLwo, true, Normals::rebuilt},
     {"dae", writeDae, true, Normals::written},   {"dxf", writeDxf, false, Normals::none},
     {"stl", writeStl, false, Normals::written},  {"ms3d", writeMs3d, true, Normals::written},
-    {"glb", writeGlbWithoutImages, true, Normals::written},
+    {"glb", writeGlb, true, Normals::written},
 };
 
 std::vector<Face> throughAssimp(const Format& format, const Model& model, const std::string& dir) {
     const std::string written = dir + "/tetra." + format.extension;
     const std::string imported = dir + "/" + format.extension + "-imported.obj";
     std::string error;
-    EXPECT_TRUE(format.writer(written, model, error)) << error;
+    EXPECT_TRUE(callWriter(format.writer, written, model, error)) << error;
     const ProcessResult r = runProcess("assimp", {"export", written, imported});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     return readObjFaces(readText(imported));

@@ -14,6 +14,7 @@
 #include "model.h"
 #include "run_process.h"
 #include "temp_dir.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(Samples, TextWriterOutputImportsElsewhere) {
             SCOPED_TRACE(file + " as " + f.extension);
             const std::string out = dir / (fs::path(file).stem().string() + f.extension);
             std::string error;
-            ASSERT_TRUE(f.writer(out, *r.model, error)) << error;
+            ASSERT_TRUE(callWriter(f.writer, out, *r.model, error)) << error;
             const AssimpInfo info = assimpInfo(out);
             EXPECT_EQ(info.exitCode, 0) << info.output;
             std::vector<MeshCounts> got = info.meshTable, want = f.expected(*r.model);

@@ -4,6 +4,7 @@
 
 #include "model.h"
 #include "temp_dir.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -36,7 +37,7 @@ Model smallModel() {
 
 std::string writeToText(Writer writer, const Model& model, const std::string& path) {
     std::string error;
-    EXPECT_TRUE(writer(path, model, error)) << error;
+    EXPECT_TRUE(callWriter(writer, path, model, error)) << error;
     EXPECT_TRUE(error.empty());
     return readFile(path);
 }
@@ -238,7 +239,7 @@ TEST(Writers, FailureNamesTheFileAndTheReason) {
     for (Writer writer : {writeObj, writeSmd, writeStl, writeDxf}) {
         for (const Case& c : cases) {
             std::string error;
-            EXPECT_FALSE(writer(c.path, smallModel(), error)) << c.path;
+            EXPECT_FALSE(callWriter(writer, c.path, smallModel(), error)) << c.path;
             EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         }

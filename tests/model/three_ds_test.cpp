@@ -8,6 +8,7 @@
 #include "reader_fixtures.h"
 #include "sample_files.h"
 #include "three_ds.h"
+#include "call_writer.h"
 #include "writers.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(ThreeDs, SampleFilesMatchAnIndependentImporter) {
         // repeat points, which an importer joins, so vertices are not compared).
         const fs::path obj = fs::path(testing::TempDir()) / (entry.path().stem().string() + ".obj");
         std::string error;
-        ASSERT_TRUE(writeObj(obj.string(), *r.model, error)) << error;
+        ASSERT_TRUE(callWriter(writeObj, obj.string(), *r.model, error)) << error;
         expectImportedCounts(obj, *r.model, false);
         fs::remove(obj);
     }
