@@ -174,8 +174,8 @@ int runFolder(unsigned format, const std::vector<std::string>& arguments) {
     };
     if (cache) {
         // An output is made from its source and the texture files it uses (and the PNG
-        // files it refers to). Motion files join these once the glTF output carries
-        // motions: add the files that the model's motion references lead to here.
+        // files it refers to). Once the glTF output carries motions, the motion files
+        // join these here: findMotionFile for each of the model's readMotionReferences.
         job.inputsOf = [&](const std::filesystem::path& source) -> std::optional<std::vector<std::filesystem::path>> {
             EmbeddedTextures textures;
             if (!loadModel(source.string(), textureLookupOptions(*cache, textures)).model) return std::nullopt;
