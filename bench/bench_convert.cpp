@@ -107,6 +107,11 @@ constexpr Format formats[] = {
 
 int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--measure") return measure(argv + 2);
+    // The terrain alone, for the benchmarks that run the viewers on it (frame/held_key.sh).
+    if (argc == 4 && std::string(argv[1]) == "--write-model") {
+        writeFile(argv[3], ogfHierarchy(terrain(std::atol(argv[2])), "bench\\terrain.object"));
+        return 0;
+    }
     const long vertexTarget = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int repeats = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     const std::string morvane = LUMENO_MORVANE;

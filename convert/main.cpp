@@ -3,6 +3,7 @@
 //
 //   morvane format srcfile [destfile]
 //   morvane format [options] srcdir destdir
+//   morvane --help | --version
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,25 @@ constexpr const char* folderUsageText =
     "  --force         rewrite outputs that are newer than their sources\n"
     "  --textures DIR  format 10: textures as PNG files in DIR, referenced by\n"
     "                  the .glb files instead of stored in each\n";
+
+// The usage of both commands and what they do, status 0.
+int printHelp() {
+    std::fputs(usageText().c_str(), stdout);
+    std::fputs("\nDumps a model's materials and meshes (format 0) or converts it to one of the formats\n"
+               "above; the destination is written to a temporary file that replaces it on success.\n",
+               stdout);
+    std::fputs(folderUsageText, stdout);
+    return 0;
+}
+
+// An option that neither command knows, status 1.
+int unknownOption(const std::string& argument) {
+    std::fprintf(stderr, "morvane: unknown option '%s'\n", argument.c_str());
+    std::fputs("morvane: usage: morvane format srcfile.ext [ destfile.ext ] | format [options] srcdir destdir"
+               " | --help | --version\n",
+               stderr);
+    return 1;
+}
 
 // The dump text of a file in folder mode, gathered in memory and written only when
 // the whole dump succeeded.
@@ -135,8 +155,7 @@ int runFolder(unsigned format, const std::vector<std::string>& arguments) {
             }
             job.jobs = static_cast<unsigned>(jobs);
         } else if (a.starts_with("-") && a.size() > 1) {
-            std::fprintf(stderr, "MORVANE: unknown option '%s' (morvane --help lists them).\n", a.c_str());
-            return 1;
+            return unknownOption(a);
         } else {
             positional.push_back(a);
         }
@@ -205,19 +224,29 @@ bool isFolderCommand(int argc, char** argv) {
     return false;
 }
 
+// --version (status 0, standard output), or an unknown option: an argument in the
+// format's place that starts with "--" (a source file of that name is ./--x). None
+// when `argument` is no option.
+std::optional<int> runOption(const std::string& argument) {
+    if (!argument.starts_with("--")) return std::nullopt;
+    if (argument == "--version") {
+        std::fputs("morvane (::MORVANE_3DS) 1.0.5.201207xx\n", stdout);
+        return 0;
+    }
+    return unknownOption(argument);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A file size limit makes a write fail (and be reported, and the temporary file
     // removed) instead of killing the converter.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usageText().c_str(), stdout);
-            std::fputs(folderUsageText, stdout);
-            return 0;
-        }
-    }
+    // --help anywhere, as folder mode takes its options anywhere after the format.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) return printHelp();
+    if (argc >= 2)
+        if (const std::optional<int> status = runOption(argv[1])) return *status;
     if (isFolderCommand(argc, argv))
         return runFolder(parseFormat(argv[1]), std::vector<std::string>(argv + 2, argv + argc));
     if (argc < 3 || argc > 4) {

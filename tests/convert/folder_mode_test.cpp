@@ -154,6 +154,31 @@ TEST(MorvaneFolder, RefusesOverlappingFoldersCreatingNothing) {
     }
 }
 
+// --help anywhere lists the folder options; a wrong option or format refuses the run.
+TEST(MorvaneFolder, OptionsAreCheckedBeforeAnythingIsWritten) {
+    const fs::path dir = scratchDir();
+    saveTree(dir);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out, err;  // contained
+    } cases[] = {
+        {{"1", "src", "out", "--help"}, 0, "  --textures DIR", ""},
+        {{"1", "src", "-x", "out"}, 1, "", "morvane: unknown option '-x'\n"},
+        {{"1", "-j", "0", "src", "out"}, 1, "", "-j takes a number from 1 to 1024, not '0'"},
+        {{"1", "--textures", "pngs", "src", "out"}, 1, "", "--textures is for format 10 only"},
+        {{"11", "src", "out"}, 1, "", "invalid format"},
+        {{"1", "src", "out", "more"}, 1, "", "takes a source folder and a destination folder"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = morvaneIn(dir, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.args[1];
+    }
+}
+
 // A tree of large models, which takes seconds to convert to ASE one at a time.
 void saveLargeTree(const fs::path& src, int count) {
     OgfVisual visual{"tex\\big", "default", {}, {}};
