@@ -10,6 +10,7 @@
 #include "formats.h"
 #include "gather_motions.h"
 #include "model.h"
+#include "texture_cache.h"
 
 namespace {
 
@@ -21,11 +22,15 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 ConvertConsole standardConsole() {
-    return {[](const std::string& text) {
-                std::fputs(text.c_str(), stdout);
-                std::fflush(stdout);
-            },
-            [](const std::string& line) { std::fprintf(stderr, "MORVANE: %s\n", line.c_str()); }};
+    const auto diagnostic = [](const std::string& line) { std::fprintf(stderr, "MORVANE: %s\n", line.c_str()); };
+    return {.out =
+                [](const std::string& text) {
+                    std::fputs(text.c_str(), stdout);
+                    std::fflush(stdout);
+                },
+            .error = diagnostic,
+            .note = diagnostic,
+            .dump = stdout};
 }
 
 std::string destinationFor(const std::string& source, const char* extension) {
@@ -49,31 +54,41 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     }
 
     if (dump) console.out("*** load begin >>> '" + source + "'\n");
-    // Only a format that embeds textures reads them: under the base paths of the
-    // configuration file in the working folder, or the default one.
+    // Only a format that embeds textures reads them: from the run's cache, or under the
+    // base paths of the configuration file in the working folder, or the default one.
     EmbeddedTextures textures;
     LoadOptions options;
+    // Motion files are looked up under the same base paths.
     const bool configured = format && (format->embedsTextures || format->writesRig);
-    const BasePaths basePaths = configured ? readConfigFile().value_or(BasePaths{defaultBasePath}) : BasePaths{};
-    if (format && format->embedsTextures) options = embeddedTextureOptions(basePaths, textures);
+    BasePaths basePaths;
+    if (configured)
+        basePaths = request.textureCache ? request.textureCache->basePaths()
+                                         : readConfigFile().value_or(BasePaths{defaultBasePath});
+    if (format && format->embedsTextures && request.textureCache) {
+        const std::filesystem::path outputFolder = std::filesystem::path(destination).parent_path();
+        options = embeddedTextureOptions(*request.textureCache, outputFolder, textures);
+    } else if (format && format->embedsTextures) {
+        options = embeddedTextureOptions(basePaths, textures);
+    }
     const LoadResult loaded = loadModel(source, options);
     if (!loaded.model) {
         console.out("MORVANE: model " + source + " is bad.\n");
         console.error(loaded.error);
         return 1;
     }
-    for (const std::string& note : textures.notes) console.error(note);
+    for (const std::string& note : textures.notes) console.note(note);
     const Model& model = *loaded.model;
     // Motions: those inside the model and those it names, found under its meshes folder
     // or the base paths, and the files of the request.
     GatheredMotions motions;
     if (format && format->writesRig) {
         motions = gatherMotions(source, model, request.motionFiles, basePaths);
-        for (const std::string& note : motions.notes) console.error(note);
+        for (const std::string& note : motions.notes) console.note(note);
     } else if (format && !request.motionFiles.empty()) {
-        console.error("motion files left out: only format 10 stores motions");
+        console.note("motion files left out: only format 10 stores motions");
     }
-    WriteContext context{.images = textures.images, .motions = &motions.motions, .error = {}};
+    WriteContext context{
+        .images = textures.images, .motions = &motions.motions, .error = {}, .dumpOutput = console.dump};
     if (dump) {
         if (format->writer(destination, model, context)) return 0;
         console.error(context.error);

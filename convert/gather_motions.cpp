@@ -2,6 +2,8 @@
 #include "gather_motions.h"
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <set>
 #include <system_error>
 
@@ -89,6 +91,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Each reference of the model (`bytes`) with the file it leads to, when there is one.
+std::vector<std::pair<std::string, std::optional<std::string>>> resolveReferences(
+    const std::string& modelPath, std::span<const std::uint8_t> bytes, const BasePaths& basePaths) {
+    // The meshes folder is looked for among the ancestors of the model's path, so a
+    // path relative to the working folder must start from the root.
+    std::error_code error;
+    const fs::path absolute = fs::absolute(modelPath, error);
+    const std::string absoluteModelPath = error ? modelPath : absolute.string();
+    std::vector<std::pair<std::string, std::optional<std::string>>> resolved;
+    for (std::string& reference : readMotionReferences(bytes)) {
+        auto path = findMotionFile(absoluteModelPath, reference, basePaths);
+        resolved.emplace_back(std::move(reference), std::move(path));
+    }
+    return resolved;
+}
+
+bool holdsMotions(const Model& model) { return isOgf(model) && !model.skeleton.bones.empty(); }
+
+}  // namespace
+
 GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
                               std::span<const std::string> motionFiles, const BasePaths& basePaths) {
     GatheredMotions out;
@@ -98,20 +122,15 @@ GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
             gatherer.note("motion file '" + file + "'", "the model has no skeleton");
         return out;
     }
-    if (isOgf(model)) {
+    if (holdsMotions(model)) {
         std::vector<std::uint8_t> bytes;
         std::string why;
         if (!readFileBytes(modelPath, bytes, why)) {
             gatherer.note("the motions of '" + modelPath + "'", why);
         } else {
-            // The meshes folder is looked for among the ancestors of the model's path, so
-            // a path relative to the working folder must start from the root.
-            std::error_code error;
-            const fs::path absolute = fs::absolute(modelPath, error);
-            const std::string absoluteModelPath = error ? modelPath : absolute.string();
             gatherer.take(bytes, "the motions inside '" + modelPath + "'", true);
-            for (const std::string& reference : readMotionReferences(bytes)) {
-                if (const auto path = findMotionFile(absoluteModelPath, reference, basePaths))
+            for (const auto& [reference, path] : resolveReferences(modelPath, bytes, basePaths)) {
+                if (path)
                     gatherer.takeFile(*path, "motion file '" + *path + "'");
                 else
                     gatherer.note("motion reference '" + reference + "'",
@@ -121,4 +140,15 @@ GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
     }
     for (const std::string& file : motionFiles) gatherer.takeFile(file, "motion file '" + file + "'");
     return out;
+}
+
+std::vector<std::string> referencedMotionFiles(const std::string& modelPath, const Model& model,
+                                               const BasePaths& basePaths) {
+    std::vector<std::string> files;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!holdsMotions(model) || !readFileBytes(modelPath, bytes, why)) return files;
+    for (auto& [reference, path] : resolveReferences(modelPath, bytes, basePaths))
+        if (path) files.push_back(std::move(*path));
+    return files;
 }

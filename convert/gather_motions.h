@@ -26,3 +26,8 @@ struct GatheredMotions {
 // left out silently, so that each name is written once.
 GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
                               std::span<const std::string> motionFiles, const BasePaths& basePaths);
+
+// The motion files that the references of the model at `modelPath` lead to, as
+// gatherMotions finds them (nothing for a model without bones, or not an OGF model).
+std::vector<std::string> referencedMotionFiles(const std::string& modelPath, const Model& model,
+                                               const BasePaths& basePaths);

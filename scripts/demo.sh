@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the programs and runs them on the bundled sample:
 # a dump of samples/crate.ogf, the crate in every output format in out/ (out/crate.glb
-# with its textures inside, found through samples/Lumeno.cfg), and the crate shown
-# textured in quenby (under Xvfb when there is no display), saved as out/quenby.png.
+# with its textures inside, found through samples/Lumeno.cfg), the whole samples/
+# folder in one run into out/folder/, and the crate shown textured in quenby (under
+# Xvfb when there is no display), saved as out/quenby.png.
 # SKIP_INSTALL=1 skips the package installation; BUILD_DIR picks the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +50,13 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "Formats that failed: ${failed[*]}" >&2
   exit 1
 fi
+
+# The same for a whole folder: every model under samples/ mirrored into out/folder/,
+# converted in parallel; a second run would rewrite only what changed.
+echo
+echo "== morvane 10 samples out/folder"
+env -C samples "$(realpath "$morvane")" 10 . "$(pwd)/out/folder"
+find out/folder -type f | sort | sed 's/^/  /'
 
 echo
 echo "== quenby samples/crate.ogf"

@@ -11,7 +11,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libdevil-dev lib3ds-dev \
   xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick \
   assimp-utils libxml2-utils clang libclang-rt-14-dev \
-  libpng-dev nlohmann-json3-dev blender python3-numpy
+  libpng-dev libdeflate-dev nlohmann-json3-dev blender python3-numpy
 # Node.js and npm run the glTF validator; a machine that has them from elsewhere keeps
 # its own (Debian's npm would conflict with a Node.js that bundles npm).
 command -v node > /dev/null || $SUDO apt-get install -y --no-install-recommends nodejs
