@@ -219,6 +219,25 @@ TEST(SkeletonSamples, BindPosePutsVerticesInsideTheirBones) {
 
 // ---- Broken skeleton data ----------------------------------------------------------
 
+// A vertex kept in its bone's space that the bind pose moves past the largest float.
+TEST(BrokenSkeleton, BoneSpaceVerticesMustStayFiniteWhenPlaced) {
+    Model m;
+    Bone far;
+    far.name = "far";
+    far.bindPosition = {3e38f, 0, 0};
+    m.skeleton.bones.push_back(far);
+    Mesh mesh;
+    mesh.vertices = {{0, 0, 0, 0, 0}, {3e38f, 0, 0, 0, 0}};
+    mesh.normals.resize(2);
+    mesh.skin.resize(2);
+    mesh.skin[0].weights[0] = mesh.skin[1].weights[0] = 1;
+    mesh.skinSpace = SkinSpace::bone;
+    m.meshes.push_back(mesh);
+    EXPECT_EQ(checkSkeleton(m), "mesh 0, vertex 1 has no finite position once its bone places it");
+    m.meshes[0].skinSpace = SkinSpace::model;  // the same values, already in the model's space
+    EXPECT_EQ(checkSkeleton(m), "");
+}
+
 void expectSameGeometry(const Model& a, const Model& b) {
     ASSERT_EQ(a.meshes.size(), b.meshes.size());
     EXPECT_EQ(a.materials.size(), b.materials.size());

@@ -48,9 +48,10 @@ std::vector<T> accessorValues(const Glb& glb, std::size_t index) {
     const auto& accessor = glb.json.at("accessors").at(index);
     const auto& view = glb.json.at("bufferViews").at(accessor.at("bufferView").get<std::size_t>());
     const std::string type = accessor.at("type");
-    const std::size_t components = type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : 4;
+    const std::size_t components =
+        type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "MAT4" ? 16 : 4;
     const int componentType = accessor.at("componentType");
-    const std::size_t size = componentType == 5123 ? 2 : 4;
+    const std::size_t size = componentType == 5121 ? 1 : componentType == 5123 ? 2 : 4;
     const std::size_t count = accessor.at("count").get<std::size_t>() * components;
     const std::size_t offset = view.at("byteOffset").get<std::size_t>() + accessor.value("byteOffset", std::size_t{0});
     if (offset + count * size > glb.bin.size() || count * size > view.at("byteLength").get<std::size_t>())
@@ -66,6 +67,8 @@ std::vector<T> accessorValues(const Glb& glb, std::size_t index) {
             std::uint32_t u;
             std::memcpy(&u, p, 4);
             values[i] = static_cast<T>(u);
+        } else if (componentType == 5121) {
+            values[i] = static_cast<T>(*p);
         } else {
             std::uint16_t u;
             std::memcpy(&u, p, 2);
