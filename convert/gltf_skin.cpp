@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "axis_maps.h"
 #include "output_file.h"
@@ -74,15 +75,25 @@ struct WrittenInfluence {
 };
 
 WrittenInfluence written(const SkinInfluence& s) {
+    WrittenInfluence out;
+    // Most vertices already hold non-negative weights whose sum is exactly 1.
+    const float* f = s.weights;
+    if (f[0] >= 0 && f[1] >= 0 && f[2] >= 0 && f[3] >= 0 && double{f[0]} + f[1] + f[2] + f[3] == 1.0) {
+        for (int k = 0; k < 4; ++k) {
+            out.weights[k] = f[k];
+            out.joints[k] = f[k] > 0 ? s.joints[k] : 0;
+        }
+        return out;
+    }
     double w[4], sum = 0;
     for (int k = 0; k < 4; ++k) sum += w[k] = std::max(0.0, double{s.weights[k]});
     if (sum <= 0) {
         w[0] = sum = 1;
         w[1] = w[2] = w[3] = 0;
     }
-    WrittenInfluence out;
+    const double scale = 1 / sum;
     for (int k = 0; k < 4; ++k) {
-        out.weights[k] = static_cast<float>(w[k] / sum);
+        out.weights[k] = static_cast<float>(w[k] * scale);
         if (out.weights[k] > 0) out.joints[k] = s.joints[k];
     }
     return out;
@@ -136,32 +147,29 @@ SkinNodes planSkin(gltf::Plan& plan, const Model& model) {
 void addSkinAttributes(gltf::Plan& plan, const Model& model, const Mesh& mesh, gltf::Primitive& primitive) {
     const std::uint64_t count = mesh.skin.size();
     const bool wide = model.skeleton.bones.size() > maxBonesForByteJoints;
-    const std::size_t jointView =
-        gltf::addBufferView(plan, (wide ? 8 : 4) * count, gltf::arrayBuffer, [&mesh, wide](OutputFile& out) {
+    // One pass makes both attributes, interleaved: each vertex's joints, then its weights.
+    const std::uint32_t jointBytes = wide ? 8 : 4, stride = jointBytes + 16;
+    const std::size_t view =
+        gltf::addBufferView(plan, stride * count, gltf::arrayBuffer, [&mesh, wide](OutputFile& out) {
+            std::uint8_t record[24];
             for (const SkinInfluence& s : mesh.skin) {
                 const WrittenInfluence w = written(s);
                 if (wide) {
-                    out.bytes(w.joints, sizeof w.joints);
+                    std::memcpy(record, w.joints, 8);
                 } else {
-                    const std::uint8_t narrow[4] = {static_cast<std::uint8_t>(w.joints[0]),
-                                                    static_cast<std::uint8_t>(w.joints[1]),
-                                                    static_cast<std::uint8_t>(w.joints[2]),
-                                                    static_cast<std::uint8_t>(w.joints[3])};
-                    out.bytes(narrow, sizeof narrow);
+                    for (int k = 0; k < 4; ++k) record[k] = static_cast<std::uint8_t>(w.joints[k]);
                 }
+                std::memcpy(record + (wide ? 8 : 4), w.weights, 16);
+                out.bytes(record, wide ? 24 : 20);
             }
         });
-    const std::size_t weightView = gltf::addBufferView(plan, 16 * count, gltf::arrayBuffer, [&mesh](OutputFile& out) {
-        for (const SkinInfluence& s : mesh.skin) {
-            const WrittenInfluence w = written(s);
-            out.bytes(w.weights, sizeof w.weights);
-        }
-    });
+    plan.bufferViews[view].byteStride = stride;
+    gltf::Accessor weights = gltf::accessor(view, gltf::floatComponent, count, "VEC4");
+    weights.byteOffset = jointBytes;
     primitive.attributes.emplace_back(
         "JOINTS_0",
-        gltf::addAccessor(plan, gltf::accessor(jointView, wide ? gltf::unsignedShort : gltf::unsignedByte, count, "VEC4")));
-    primitive.attributes.emplace_back(
-        "WEIGHTS_0", gltf::addAccessor(plan, gltf::accessor(weightView, gltf::floatComponent, count, "VEC4")));
+        gltf::addAccessor(plan, gltf::accessor(view, wide ? gltf::unsignedShort : gltf::unsignedByte, count, "VEC4")));
+    primitive.attributes.emplace_back("WEIGHTS_0", gltf::addAccessor(plan, std::move(weights)));
 }
 
 std::shared_ptr<const PlacedVertices> placeBoneSpaceVertices(const Mesh& mesh, const BindPose& pose) {
