@@ -28,12 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "model.h"
 #include "ogf_builder.h"
 
 extern char** environ;
 
 namespace {
+
+using namespace benchruns;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -83,94 +86,6 @@ std::vector<OgfVisual> terrain(long vertices) {
     return visuals;
 }
 
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "bench_convert: cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Run {
-    bool started = false;
-    int exitCode = -1;
-    double seconds = 0;
-    double peakMiB = 0;
-    std::string out, err;
-};
-
-// Measuring mode, `bench_convert --measure report command...`: runs the command and
-// writes "seconds peak-KiB exit-code" to `report`. The peak that wait4 reports for a
-// child starts at the high-water mark of the process that forked it, so children are
-// forked from this small, freshly started process and never from the benchmark itself,
-// which holds the generated model.
-int measure(char** argv) {
-    const char* report = argv[0];
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    if (posix_spawnp(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) return 127;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return 127;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::FILE* out = std::fopen(report, "w");
-    if (!out) return 127;
-    std::fprintf(out, "%.6f %ld %d\n", seconds, usage.ru_maxrss, exitCode);
-    return std::fclose(out) == 0 ? 0 : 127;
-}
-
-// Runs one command (searched on PATH) through the measuring mode, with its output in
-// `logBase`.out and .err.
-Run runChild(const std::vector<std::string>& command, const fs::path& logBase) {
-    Run run;
-    const std::string outPath = logBase.string() + ".out", errPath = logBase.string() + ".err";
-    const std::string reportPath = logBase.string() + ".report";
-    fs::remove(reportPath);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> full = {"/proc/self/exe", "--measure", reportPath};
-    full.insert(full.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (const std::string& a : full) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return run;
-    long peakKiB = 0;
-    std::ifstream report(reportPath);
-    if (!(report >> run.seconds >> peakKiB >> run.exitCode)) return run;
-    run.started = true;
-    run.peakMiB = static_cast<double>(peakKiB) / 1024.0;
-    run.out = readText(outPath);
-    run.err = readText(errPath);
-    return run;
-}
-
-// The fastest time and the largest peak of `repeats` runs; stops at the first run
-// that fails to start.
-Run best(const std::vector<std::string>& command, const fs::path& logBase, int repeats) {
-    Run kept;
-    for (int i = 0; i < repeats; ++i) {
-        Run run = runChild(command, logBase);
-        if (!run.started) return run;
-        const double peak = std::max(kept.peakMiB, run.peakMiB);
-        if (i == 0 || run.seconds < kept.seconds) kept = std::move(run);
-        kept.peakMiB = peak;
-    }
-    return kept;
-}
-
 double fileMiB(const fs::path& path) {
     std::error_code error;
     const auto size = fs::file_size(path, error);
@@ -192,6 +107,11 @@ constexpr Format formats[] = {
 
 int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--measure") return measure(argv + 2);
+    // The terrain alone, for the benchmarks that run the viewers on it (frame/held_key.sh).
+    if (argc == 4 && std::string(argv[1]) == "--write-model") {
+        writeFile(argv[3], ogfHierarchy(terrain(std::atol(argv[2])), "bench\\terrain.object"));
+        return 0;
+    }
     const long vertexTarget = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int repeats = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     const std::string morvane = LUMENO_MORVANE;

@@ -21,11 +21,15 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 ConvertConsole standardConsole() {
-    return {[](const std::string& text) {
-                std::fputs(text.c_str(), stdout);
-                std::fflush(stdout);
-            },
-            [](const std::string& line) { std::fprintf(stderr, "MORVANE: %s\n", line.c_str()); }};
+    const auto diagnostic = [](const std::string& line) { std::fprintf(stderr, "MORVANE: %s\n", line.c_str()); };
+    return {.out =
+                [](const std::string& text) {
+                    std::fputs(text.c_str(), stdout);
+                    std::fflush(stdout);
+                },
+            .error = diagnostic,
+            .note = diagnostic,
+            .dump = stdout};
 }
 
 std::string destinationFor(const std::string& source, const char* extension) {
@@ -49,12 +53,16 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     }
 
     if (dump) console.out("*** load begin >>> '" + source + "'\n");
-    // Only a format that embeds textures reads them: under the base paths of the
-    // configuration file in the working folder, or the default one.
+    // Only a format that embeds textures reads them: from the run's cache, or under the
+    // base paths of the configuration file in the working folder, or the default one.
     EmbeddedTextures textures;
     LoadOptions options;
-    if (format && format->embedsTextures)
+    if (format && format->embedsTextures && request.textureCache) {
+        const std::filesystem::path outputFolder = std::filesystem::path(destination).parent_path();
+        options = embeddedTextureOptions(*request.textureCache, outputFolder, textures);
+    } else if (format && format->embedsTextures) {
         options = embeddedTextureOptions(readConfigFile().value_or(BasePaths{defaultBasePath}), textures);
+    }
     const LoadResult loaded = loadModel(source, options);
     // A format that carries the rig takes a model with broken skeleton data as bad, the
     // way a model that does not load is.
@@ -65,9 +73,9 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
         console.error(loaded.model ? skeletonFault : loaded.error);
         return 1;
     }
-    for (const std::string& note : textures.notes) console.error(note);
+    for (const std::string& note : textures.notes) console.note(note);
     const Model& model = *loaded.model;
-    WriteContext context{.images = textures.images, .error = {}};
+    WriteContext context{.images = textures.images, .error = {}, .dumpOutput = console.dump};
     if (dump) {
         if (format->writer(destination, model, context)) return 0;
         console.error(context.error);

@@ -168,8 +168,9 @@ std::string gltfJson(const Plan& plan) {
     });
     appendArray(json, "images", plan.images, [&](const Image& image) {
         appendMember(json, "name", image.name);
-        appendMember(json, "mimeType", image.mimeType);
-        appendMember(json, "bufferView", image.bufferView);
+        if (!image.uri.empty()) appendMember(json, "uri", image.uri);
+        if (image.mimeType) appendMember(json, "mimeType", image.mimeType);
+        appendOptional(json, "bufferView", image.bufferView);
     });
     appendArray(json, "skins", plan.skins, [&](const Skin& skin) {
         appendOptional(json, "inverseBindMatrices", skin.inverseBindMatrices);

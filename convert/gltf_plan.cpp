@@ -179,11 +179,16 @@ Plan planGltf(const Model& model, std::span<const EmbeddedImage> images) {
         addMaterial(plan, materialOf(model.materials[m], m, images.size()));
     // Texture i shows image i, so a material's texture value - 1 names both.
     for (const EmbeddedImage& image : images) {
-        const std::size_t view = addBufferView(plan, image.png.size(), 0, [&image](OutputFile& out) {
-            out.bytes(image.png.data(), image.png.size());
-        });
         Texture texture;
-        texture.source = addImage(plan, {.name = image.name, .bufferView = view, .mimeType = "image/png"});
+        if (!image.uri.empty()) {
+            texture.source =
+                addImage(plan, {.name = image.name, .bufferView = {}, .mimeType = nullptr, .uri = image.uri});
+        } else {
+            const std::size_t view = addBufferView(plan, image.png.size(), 0, [&image](OutputFile& out) {
+                out.bytes(image.png.data(), image.png.size());
+            });
+            texture.source = addImage(plan, {.name = image.name, .bufferView = view, .mimeType = "image/png"});
+        }
         addTexture(plan, texture);
     }
     return plan;

@@ -51,10 +51,12 @@ struct Accessor {
 // An accessor of the whole view from its start, without bounds.
 Accessor accessor(std::size_t bufferView, int componentType, std::uint64_t count, const char* type);
 
+// An image stored in a buffer view, or referenced by a URI (then without view and type).
 struct Image {
     std::string name;
-    std::size_t bufferView = 0;
-    const char* mimeType = "image/png";
+    std::optional<std::size_t> bufferView;
+    const char* mimeType = "image/png";  // with a buffer view only
+    std::string uri = {};
 };
 
 // Filters and wrap modes as glTF numbers; 0 leaves one unwritten.
@@ -153,10 +155,11 @@ std::size_t addAnimation(Plan& plan, Animation animation);
 // The document of a model: per model mesh a node, and for a mesh with at least one
 // whole triangle a glTF mesh of one primitive with POSITION, NORMAL, TEXCOORD_0 and
 // indices; a material per model material; a texture and a PNG image per embedded
-// image. A model with bones gets its rig (gltf_skin.h): each mesh with skin data adds
-// JOINTS_0 and WEIGHTS_0 and its node takes the skin, and vertices kept in their
-// bone's space are written where the bind pose places them. The model must pass
-// validateModel and checkSkeleton; `model` and `images` must outlive the plan.
+// image, stored in the binary chunk unless the image has a URI. A model with bones
+// gets its rig (gltf_skin.h): each mesh with skin data adds JOINTS_0 and WEIGHTS_0 and
+// its node takes the skin, and vertices kept in their bone's space are written where
+// the bind pose places them. The model must pass validateModel and checkSkeleton;
+// `model` and `images` must outlive the plan.
 Plan planGltf(const Model& model, std::span<const EmbeddedImage> images);
 
 // The JSON chunk of a plan, not yet padded.

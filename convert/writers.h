@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 // An image stored inside a glTF binary.
 struct EmbeddedImage {
     std::string name;               // the texture name it was found under
-    std::vector<std::uint8_t> png;  // the whole PNG file
+    std::vector<std::uint8_t> png;  // the whole PNG file; empty when the image is referenced
+    std::string uri = {};           // when not empty, the file refers to the image here instead
 };
 
 // What a writer gets besides the destination and the model, and what it gives back.
@@ -25,6 +27,8 @@ struct WriteContext {
     std::span<const EmbeddedImage> images;
     // Why the write failed; set when a writer returns false.
     std::string error;
+    // Where the dump report goes.
+    std::FILE* dumpOutput = stdout;
 };
 
 using Writer = bool (*)(const std::string& path, const Model& model, WriteContext& context);
@@ -40,12 +44,13 @@ bool writeMs3d(const std::string& path, const Model& model, WriteContext& contex
 // Fails without creating a file for a model without meshes.
 bool writeOgf(const std::string& path, const Model& model, WriteContext& context);
 bool writeLwo(const std::string& path, const Model& model, WriteContext& context);
-// glTF 2.0 binary with the context's images. Material flags give the alpha mode and
-// the sidedness. Fails without creating a file when a vertex holds a value that is
-// not a finite number or the file would exceed 4 GiB.
+// glTF 2.0 binary with the context's images; an image with a URI is referenced, not
+// stored. Material flags give the alpha mode and the sidedness. Fails without creating
+// a file when a vertex holds a value that is not a finite number or the file would
+// exceed 4 GiB.
 bool writeGlb(const std::string& path, const Model& model, WriteContext& context);
-// The dump report on standard output; `path` is not used. Fails when standard output
-// does not take it.
+// The dump report on the context's dump output (standard output unless set); `path` is
+// not used. Fails when the output does not take it.
 bool writeDump(const std::string& path, const Model& model, WriteContext& context);
 
 // The check at every writer's entry: validateModel with `options`. On failure the

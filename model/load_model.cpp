@@ -131,44 +131,37 @@ LoadResult loadBytes(std::span<const std::uint8_t> file, std::string_view fileNa
     Model model;
     try {
         if (file.size() < 8) failLoad("not a model file: only %zu bytes", file.size());
-        const std::uint32_t w0 = loadU32(file.data());
-        const std::uint32_t w1 = loadU32(file.data() + 4);
+        const std::optional<ModelType> kind = detectModelType(file);
         bool faceNormals = false;
-        if ((w0 & 0xFFFF) == 0x4D4D && options.read3ds) {
+        if (kind == modeltype::threeDs && options.read3ds) {
             model.type = modeltype::threeDs;
             std::string error;
             if (!options.read3ds(file, model, error)) failLoad("3DS: %s", error.c_str());
             faceNormals = true;
-        } else if (w0 == 1 && w1 == 44) {
-            model.type = modeltype::ogf4;
+        } else if (kind == modeltype::ogf4 || kind == modeltype::ogf3) {
+            model.type = *kind;
             readOgf(file, model.type, model);
-        } else if (w0 == 1 && w1 == 4) {
-            model.type = modeltype::ogf3;
-            readOgf(file, model.type, model);
-        } else if (w0 == 1 && w1 == 64) {
-            model.type = modeltype::m2033Header;
+        } else if (kind == modeltype::m2033Header || kind == modeltype::m2033Plain) {
+            model.type = *kind;
             readM2033(file, model.type, model);
             faceNormals = true;
-        } else if (w0 == 1) {
+        } else if (kind == modeltype::none) {
             // An OGF-like header of a size no reader knows: an empty model.
-        } else if (w0 == 9) {
-            model.type = modeltype::m2033Plain;
-            readM2033(file, model.type, model);
-            faceNormals = true;
-        } else if (w0 == 0x101 || w0 == 0x102) {
-            model.type = w0;
+        } else if (kind == modeltype::orion101 || kind == modeltype::orion102) {
+            model.type = *kind;
             readOrion(file, model.type, model);
-        } else if (w0 == 0x7777) {
+        } else if (kind == modeltype::editorObject) {
             model.type = modeltype::editorObject;
             readEditorObject(file, model);
             faceNormals = true;
-        } else if (w0 == modeltype::ds2md) {
+        } else if (kind == modeltype::ds2md) {
             model.type = modeltype::ds2md;
             readDs2md(file, model);
-        } else if (w0 == modeltype::dds) {
+        } else if (kind == modeltype::dds) {
             model.type = modeltype::dds;
             readDdsQuad(file, fileName, model);
-        } else if ((w0 & 0x7FFFFFFF) == modeltype::editorObject) {
+        } else if (const std::uint32_t w0 = loadU32(file.data());
+                   (w0 & 0x7FFFFFFF) == modeltype::editorObject && w0 != modeltype::editorObject) {
             failLoad("compressed editor objects (first word 0x%08X) are not supported", w0);
         } else {
             failLoad("not a model file: first word 0x%08X is no known format", w0);
@@ -189,6 +182,21 @@ LoadResult loadBytes(std::span<const std::uint8_t> file, std::string_view fileNa
 }
 
 }  // namespace
+
+std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head) {
+    if (head.size() < 8) return std::nullopt;
+    const std::uint32_t w0 = loadU32(head.data());
+    const std::uint32_t w1 = loadU32(head.data() + 4);
+    if ((w0 & 0xFFFF) == 0x4D4D) return modeltype::threeDs;
+    if (w0 == 1 && w1 == 44) return modeltype::ogf4;
+    if (w0 == 1 && w1 == 4) return modeltype::ogf3;
+    if (w0 == 1 && w1 == 64) return modeltype::m2033Header;
+    if (w0 == 1) return modeltype::none;
+    if (w0 == 9) return modeltype::m2033Plain;
+    if (w0 == 0x101 || w0 == 0x102) return ModelType{w0};
+    if (w0 == 0x7777 || w0 == modeltype::ds2md || w0 == modeltype::dds) return ModelType{w0};
+    return std::nullopt;
+}
 
 LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
     return loadBytes(file, {}, options);

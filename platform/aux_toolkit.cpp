@@ -2,10 +2,12 @@
 #include "aux_toolkit.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -15,6 +17,7 @@ struct AuxToolkit {
     unsigned mode = 0;
     std::unique_ptr<GlWindow> window;
     AuxReshapeFunction reshape;
+    std::function<void()> idle;
     std::map<int, AuxKeyFunction> keys;
     std::map<std::pair<int, int>, AuxMouseFunction> mouse;  // (button, event)
     std::array<bool, 3> held{};  // left, right, middle
@@ -66,11 +69,14 @@ bool auxInitWindow(const std::string& title) {
     visual.depthBits = (t.mode & auxmode::depth) != 0 ? 16 : 0;
     std::string error;
     t.window = GlWindow::open(title, t.placement, visual, error);
-    if (!t.window) std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
+    if (!t.window)
+        std::fprintf(stderr, "%s: cannot open the window: %s\n", program_invocation_short_name, error.c_str());
     return t.window != nullptr;
 }
 
 void auxReshapeFunc(AuxReshapeFunction function) { toolkit().reshape = std::move(function); }
+
+void auxIdleFunc(std::function<void()> function) { toolkit().idle = std::move(function); }
 
 void auxKeyFunc(int key, AuxKeyFunction function) { toolkit().keys[key] = std::move(function); }
 
@@ -137,7 +143,13 @@ bool auxDispatch(const WindowEvent& event, const std::function<void()>& display)
 void auxMainLoop(std::function<void()> display) {
     AuxToolkit& t = toolkit();
     if (!t.window) return;
-    while (auxDispatch(t.window->nextEvent(), display)) {
+    bool open = true;
+    while (open) {
+        std::optional<WindowEvent> event;
+        while (open && (event = t.window->pollEvent())) open = auxDispatch(*event, display);
+        if (!open) break;
+        if (t.idle) t.idle();
+        open = auxDispatch(t.window->nextEvent(), display);
     }
     t.window.reset();
     std::exit(0);
@@ -150,6 +162,7 @@ void auxSwapBuffers() {
 void auxResetFunctions() {
     AuxToolkit& t = toolkit();
     t.reshape = nullptr;
+    t.idle = nullptr;
     t.keys.clear();
     t.mouse.clear();
     t.held = {};

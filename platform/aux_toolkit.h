@@ -58,9 +58,15 @@ bool auxInitWindow(const std::string& title);
 void auxReshapeFunc(AuxReshapeFunction function);
 void auxKeyFunc(int key, AuxKeyFunction function);
 void auxMouseFunc(int button, int event, AuxMouseFunction function);
+// Runs each time the loop has handled every event queued, before it waits for more:
+// where a program draws what its functions asked for, once for all the input of a
+// batch (a held key's repeats among it).
+void auxIdleFunc(std::function<void()> function);
 
-// Dispatches events until the window is closed, which ends the program with status 0.
-// `display` runs whenever the window system asks for the window to be redrawn.
+// Dispatches events until the window is closed, which ends the program with status 0:
+// every queued event, then the idle function, then it waits. A close request ends
+// the loop at once, before the events queued behind it. `display` runs whenever the
+// window system asks for the window to be redrawn.
 void auxMainLoop(std::function<void()> display);
 void auxSwapBuffers();
 

@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,11 +24,14 @@ constexpr int iconSize = 32;
 constexpr int buttonWidth = 80;
 constexpr int buttonHeight = 26;
 
+// Each line starts with the program's name, as every line on standard error does.
 void writeToStandardError(const std::string& caption, const std::vector<std::string>& lines) {
-    std::fprintf(stderr, "%s:", caption.c_str());
-    const char* separator = lines.size() > 1 ? "\n  " : " ";
-    for (const std::string& line : lines) std::fprintf(stderr, "%s%s", separator, line.c_str());
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: %s:", program, caption.c_str());
+    if (lines.size() == 1) std::fprintf(stderr, " %s", lines[0].c_str());
     std::fputc('\n', stderr);
+    if (lines.size() > 1)
+        for (const std::string& line : lines) std::fprintf(stderr, "%s:   %s\n", program, line.c_str());
     std::fflush(stderr);
 }
 

@@ -11,12 +11,14 @@ namespace {
 
 constexpr int maxAttributes = 64;
 
-// The first standard window of the anchor block: its visual comes first.
-GlWindow* firstWindowOf(HAB hab) {
+// The first standard window of the anchor block: its visual comes first. 0 when none.
+HWND firstFrameOf(HAB hab) {
     for (auto& [handle, window] : system().windows)
-        if (window.hab == hab && window.gl) return window.gl.get();
-    return nullptr;
+        if (window.hab == hab && window.gl) return handle;
+    return 0;
 }
+
+GlWindow* firstWindowOf(HAB hab) { return glWindowOf(firstFrameOf(hab)); }
 
 // The attribute list in the window core's terms; false for a list that is too long
 // or holds an attribute this binding does not know.
@@ -79,7 +81,7 @@ HGC pglCreateContext(HAB hab, const VisualConfig* config, HGC share, bool direct
         GlContext::create(*gl, config->visualId, shared ? shared->gl.get() : nullptr, direct, error);
     if (!made) return 0;
     const HGC handle = s.newHandle();
-    s.contexts[handle] = Context{hab, std::move(made)};
+    s.contexts[handle] = Context{hab, firstFrameOf(hab), std::move(made)};
     return handle;
 }
 

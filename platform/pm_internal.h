@@ -51,6 +51,7 @@ struct PresentationSpace {
 
 struct Context {
     HAB hab = 0;
+    HWND frame = 0;  // the standard window it was made for; destroying that releases it
     std::unique_ptr<GlContext> gl;
 };
 

@@ -166,7 +166,9 @@ void destroyWindowRecord(HWND handle) {
     System& s = system();
     WindowRecord* window = find(s.windows, handle);
     if (!window) return;
-    // The window core releases a context still current on the window.
+    // The window core releases a context still current on the window; the contexts
+    // made for it go with it, so that no later call reaches them.
+    std::erase_if(s.contexts, [&](const auto& entry) { return entry.second.frame == handle; });
     std::erase_if(s.spaces, [&](const auto& entry) { return entry.second.window == handle; });
     s.windows.erase(handle);
 }

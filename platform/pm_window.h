@@ -166,7 +166,8 @@ HWND WinCreateStdWindow(HWND parent, std::uint32_t frameStyle, std::uint32_t* cr
 // A window that only takes messages (parent HWND_OBJECT): no X window, no painting,
 // but invalidation is recorded. Used to drive a window procedure without a display.
 HWND WinCreateObjectWindow(const char* className);
-// Destroying a frame destroys its client too.
+// Destroying a frame destroys its client too, and releases the GL contexts made for
+// it: later pgl* calls on them fail.
 bool WinDestroyWindow(HWND window);
 HAB WinQueryAnchorBlock(HWND window);
 // Size only (SWP_SIZE; SWP_MOVE is ignored); SWP_SHOW maps, SWP_ACTIVATE raises. As

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -18,6 +20,8 @@ struct Toolkit {
     TkDisplayHandler display = nullptr;
     TkSizeHandler reshape = nullptr;
     TkSizeHandler expose = nullptr;
+    bool batching = false;   // the loop is handling queued events: redraws wait
+    bool redrawDue = false;  // a redraw waits for the end of the batch
 };
 
 Toolkit& tk() {
@@ -72,7 +76,11 @@ GLenum buttonsHeld(unsigned modifiers) {
 }
 
 void redraw() {
-    if (tk().display) tk().display();
+    Toolkit& t = tk();
+    if (t.batching)
+        t.redrawDue = true;
+    else if (t.display)
+        t.display();
 }
 
 }  // namespace
@@ -140,10 +148,20 @@ void tkDispatch(const WindowEvent& event) {
 void tkExec() {
     Toolkit& t = tk();
     if (!t.window) return;
+    // Every queued event first, then one redraw for all of them that asked for one; a
+    // close request ends the loop at once.
     for (;;) {
-        const WindowEvent event = t.window->nextEvent();
-        if (event.type == WindowEventType::close) return;
-        tkDispatch(event);
+        t.batching = true;
+        std::optional<WindowEvent> event = t.window->nextEvent();
+        do {
+            if (event->type == WindowEventType::close) {
+                t.batching = t.redrawDue = false;
+                return;
+            }
+            tkDispatch(*event);
+        } while ((event = t.window->pollEvent()));
+        t.batching = false;
+        if (std::exchange(t.redrawDue, false)) redraw();
     }
 }
 

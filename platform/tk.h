@@ -63,7 +63,8 @@ void tkDisplayFunc(TkDisplayHandler handler);
 void tkReshapeFunc(TkSizeHandler handler);
 void tkExposeFunc(TkSizeHandler handler);
 
-// Runs the event loop; returns when the window is closed.
+// Runs the event loop; returns when the window is closed. The loop hands every event
+// already queued to the handlers before it redraws, and then redraws once.
 void tkExec();
 
 // Hands one window event to the installed handlers as the loop does (no window

@@ -37,8 +37,6 @@ constexpr KeyBinding keys[] = {
     {'z', Command::strafeLeft},
 };
 
-void drawFrame(OstrelRun& run) { drawAuxFrame(run.viewer, run.texture, auxSwapBuffers); }
-
 // The first button held in the order left, right, middle; only its drag acts.
 bool firstHeld(const ViewerState& state, MouseButton button) {
     for (const MouseButton b : {MouseButton::left, MouseButton::right, MouseButton::middle})
@@ -50,15 +48,17 @@ bool firstHeld(const ViewerState& state, MouseButton button) {
 
 const KeyMap ostrelKeys{keys};
 
+bool drawOstrelFrame(OstrelRun& run) {
+    return drawPendingFrame(run, [&run] { drawAuxFrame(run.viewer, run.texture, auxSwapBuffers); });
+}
+
 void pressOstrelKey(OstrelRun& run, int key) {
     ViewerState& state = run.viewer.state;
     const Command command = lookUpKey(ostrelKeys, key);
-    if (command == Command::showInfoPanel) {
-        glFinish();
-        runCommand(run.viewer, command, defaultTextureCommands);
-        return;
-    }
-    runCommand(run.viewer, command, defaultTextureCommands);
+    if (command == Command::showInfoPanel) glFinish();
+    applyCommand(run, command, defaultTextureCommands);
+    // The step keys draw a frame too, and so does the right arrow, which has no command.
+    run.redrawPending = true;
     switch (key) {
     case auxkey::enter:
         state.cameraPos = ViewerState{}.cameraPos;
@@ -72,10 +72,9 @@ void pressOstrelKey(OstrelRun& run, int key) {
     default:
         break;
     }
-    drawFrame(run);
 }
 
-void installOstrelFunctions(OstrelRun& run) {
+std::function<void()> installOstrelFunctions(OstrelRun& run) {
     auxReshapeFunc([&run](int width, int height) { auxReshape(run.viewer, run.texture, width, height, auxSwapBuffers); });
     for (const KeyBinding& binding : ostrelKeys)
         auxKeyFunc(binding.key, [&run, key = binding.key] { pressOstrelKey(run, key); });
@@ -90,12 +89,14 @@ void installOstrelFunctions(OstrelRun& run) {
         });
         auxMouseFunc(auxButton, auxmouse::release, [&run, button](const AuxMouseRecord&) {
             releaseButton(run.viewer.state, button);
-            drawFrame(run);
+            run.redrawPending = true;
         });
         auxMouseFunc(auxButton, auxmouse::position, [&run, button](const AuxMouseRecord& r) {
             if (!firstHeld(run.viewer.state, button)) return;
             dragTo(run.viewer.state, r.data[0], r.data[1], ostrelDragMap);
-            drawFrame(run);
+            run.redrawPending = true;
         });
     }
+    auxIdleFunc([&run] { drawOstrelFrame(run); });
+    return [&run] { run.redrawPending = true; };
 }

@@ -11,6 +11,7 @@
 namespace {
 
 OstrelRun run;
+std::function<void()> display;  // the loop's: an expose makes a frame due
 
 // The paths, the configuration block and the texts of this viewer may be up to 260 bytes.
 constexpr std::size_t ostrelConfigBytes = 260;
@@ -19,8 +20,8 @@ int ostrelMain(int argc, char** argv) {
     // Every member is named: the defaults of StartUp belong to the texture-object viewers.
     const StartUp startUp{
         .programName = "ostrel",
-        .usage = {"r_gl::Plexar [1.0.5@.201207xx] by Jorvin ...\n\n", "usage: ostrel meshfile.ext\n",
-                  "meshfile.ext can be: xray ogf, object or orion msh\n"},
+        .usage = bannerUsage("ostrel"),
+        .description = viewerDescription("aux, OpenGL 1.0", false),
         .steps = {StartStep::seedRandom, StartStep::openWindow, StartStep::setUpGl, StartStep::startImageLibrary,
                   StartStep::readConfig, StartStep::loadModel, StartStep::setStartValues},
         .warnMissingConfig = false,
@@ -30,7 +31,7 @@ int ostrelMain(int argc, char** argv) {
                 auxInitPosition(0, 0, auxWindowWidth, auxWindowHeight);
                 auxInitDisplayMode(auxmode::rgb | auxmode::doubleBuffer | auxmode::depth);
                 if (!auxInitWindow(title)) return false;
-                installOstrelFunctions(run);
+                display = installOstrelFunctions(run);
                 // Before the GL state exists: the window cleared with the GL's own clear colour.
                 auxReshape(run.viewer, run.texture, auxWindowWidth, auxWindowHeight, auxSwapBuffers);
                 return true;
@@ -44,8 +45,9 @@ int ostrelMain(int argc, char** argv) {
             },
     };
     if (const auto status = startViewer(run.viewer, startUp, argc, argv)) return *status;
-    // Frames are drawn only by the key, mouse and reshape functions.
-    auxMainLoop([] {});
+    // The first frame, with the model, is due: the loop draws it before it waits.
+    run.redrawPending = true;
+    auxMainLoop(display);
     return 1;
 }
 

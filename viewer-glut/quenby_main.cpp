@@ -9,37 +9,40 @@
 #include "quenby_keys.h"
 #include "start_up.h"
 #include "texture.h"
+#include "viewer_run.h"
 
 namespace {
 
-Viewer viewer;
+// GLUT gathers the queued input before it calls the display function, so a redraw
+// that is due is posted and drawn once.
+ViewerRun run;
+Viewer& viewer = run.viewer;
 
-void drawGlutText(const std::string& text, int x, int y) {
-    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glRasterPos2i(x, y);
+void drawGlutGlyphs(const std::string& text) {
     for (const char c : text) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, static_cast<unsigned char>(c));
-    glPopAttrib();
 }
 
 const FrameStyle& glutStyle() {
     static const FrameStyle style = [] {
         FrameStyle s;
-        s.drawText = drawGlutText;
+        s.drawGlyphs = drawGlutGlyphs;
         s.swapBuffers = glutSwapBuffers;
         return s;
     }();
     return style;
 }
 
+// GLUT calls this for every expose and map too: the back buffer is undefined after a
+// swap, so the whole frame is drawn again.
 void display() {
-    if (viewer.model) drawFrame(viewer, glutStyle());
+    run.redrawPending = false;
+    if (viewer.model && !run.quitRequested) drawFrame(viewer, glutStyle());
 }
 
 void onReshape(int width, int height) { reshape(viewer.state, width, height); }
 
-void run(Command command) {
-    switch (runCommand(viewer, command)) {
+void runKey(Command command) {
+    switch (applyCommand(run, command)) {
     case After::redraw:
         glutPostRedisplay();
         break;
@@ -51,8 +54,8 @@ void run(Command command) {
     }
 }
 
-void onKey(unsigned char key, int, int) { run(lookUpKey(glutKeys, key)); }
-void onSpecialKey(int key, int, int) { run(lookUpKey(glutSpecialKeys, key)); }
+void onKey(unsigned char key, int, int) { runKey(lookUpKey(glutKeys, key)); }
+void onSpecialKey(int key, int, int) { runKey(lookUpKey(glutSpecialKeys, key)); }
 
 void onMouse(int button, int buttonState, int x, int y) {
     MouseButton which;
@@ -78,6 +81,7 @@ void onMotion(int x, int y) {
 int main(int argc, char** argv) {
     StartUp startUp;
     startUp.programName = "quenby";
+    startUp.description = viewerDescription("GLUT", true);
     startUp.steps = {StartStep::seedRandom,     StartStep::openWindow, StartStep::startImageLibrary,
                      StartStep::setUpGl,        StartStep::readConfig, StartStep::loadModel,
                      StartStep::setStartValues};
@@ -90,7 +94,7 @@ int main(int argc, char** argv) {
     };
     startUp.loadOptions = textureObjectLoadOptions;
     startUp.loadFailed = [](const std::string&, const std::string&) {
-        showMessageBox("r_gl::Plexar [1.0.5@.201207xx]", "QUENBY: model is bad");
+        showMessageBox(std::string(productName) + " [" + std::string(productVersion) + "]", "QUENBY: model is bad");
     };
     if (const auto status = startViewer(viewer, startUp, argc, argv)) return *status;
 

@@ -18,10 +18,16 @@ Pelmar pelmar;
 
 namespace {
 
-// RGBA with 8 bits a channel, double-buffered, and a depth buffer for the depth test.
+// RGBA with 8 bits a channel, double-buffered, and a depth buffer for the depth test;
+// where the display has no such visual (a 16-bit display), the nearest it offers:
+// RGB of any depth, double-buffered, with a depth buffer.
 constexpr std::int32_t visualAttributes[] = {
     PGL_RGBA,       PGL_RED_SIZE,     8, PGL_GREEN_SIZE, 8, PGL_BLUE_SIZE, 8, PGL_ALPHA_SIZE, 8,
     PGL_DOUBLEBUFFER, PGL_DEPTH_SIZE, 16, PGL_None,
+};
+constexpr std::int32_t nearestVisualAttributes[] = {
+    PGL_RGBA,         PGL_RED_SIZE,   1, PGL_GREEN_SIZE, 1, PGL_BLUE_SIZE, 1,
+    PGL_DOUBLEBUFFER, PGL_DEPTH_SIZE, 1, PGL_None,
 };
 
 constexpr std::uint32_t frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
@@ -37,6 +43,7 @@ struct Freer {
     void operator()(void* p) const { std::free(p); }
 };
 
+// Input that changes the picture: a frame is due, at the next WM_PAINT.
 void requestRedraw(HWND window) {
     pelmar.redrawPending = true;
     WinInvalidateRect(window, nullptr, false);
@@ -55,16 +62,19 @@ void onSize(int width, int height) {
     if (width != 0 && height != 0) pelmar.redrawPending = true;
 }
 
+// Every paint draws the frame: the window has an update region because input asked
+// for a frame, or because it was uncovered, restored or had a box over it, and the GL
+// back buffer is undefined after a swap, so the picture is drawn again, not only
+// swapped. PM sends WM_PAINT only when the queue is empty, so the input queued is
+// applied first and an idle window draws nothing.
 void onPaint(HWND window) {
     const HPS ps = WinBeginPaint(window, 0, nullptr);
-    if (pelmar.redrawPending) {
-        pelmar.redrawPending = false;
-        drawFrameAndSwap(window);
-        ViewerState& s = pelmar.viewer.state;
-        s.frameEnd = wallClock();  // the frame time includes the swap
-        s.fps = framesPerSecond(s.frameStart, s.frameEnd);
-        paintOverlays(ps);
-    }
+    pelmar.redrawPending = false;
+    drawFrameAndSwap(window);
+    ViewerState& s = pelmar.viewer.state;
+    s.frameEnd = wallClock();  // the frame time includes the swap
+    s.fps = framesPerSecond(s.frameStart, s.frameEnd);
+    paintOverlays(ps);
     WinEndPaint(ps);
 }
 
@@ -112,7 +122,11 @@ bool openWindow(const std::string& title) {
         std::fputs("pelmar: cannot open the window\n", stderr);
         return false;
     }
-    createGlContext(pelmar.client);
+    if (!createGlContext(pelmar.client)) {
+        std::fputs("pelmar: the display offers no double-buffered RGB visual with a depth buffer for OpenGL\n",
+                   stderr);
+        return false;
+    }
     return true;
 }
 
@@ -120,6 +134,7 @@ const StartUp& pelmarStartUp() {
     static const StartUp startUp = [] {
         StartUp s;
         s.programName = "pelmar";
+        s.description = viewerDescription("PM-style windows", true);
         s.steps = {StartStep::seedRandom, StartStep::readConfig,        StartStep::setStartValues,
                    StartStep::openWindow, StartStep::setUpGl,           StartStep::startImageLibrary,
                    StartStep::loadModel};
@@ -137,11 +152,14 @@ const StartUp& pelmarStartUp() {
 
 }  // namespace
 
-void createGlContext(HWND client) {
+bool createGlContext(HWND client) {
     pelmar.hab = WinQueryAnchorBlock(client);
-    const std::unique_ptr<VisualConfig, Freer> config(pglChooseConfig(pelmar.hab, visualAttributes));
+    std::unique_ptr<VisualConfig, Freer> config(pglChooseConfig(pelmar.hab, visualAttributes));
+    if (!config) config.reset(pglChooseConfig(pelmar.hab, nearestVisualAttributes));
+    if (!config) return false;
     pelmar.context = pglCreateContext(pelmar.hab, config.get(), 0, true);
-    pelmar.glReady = pglMakeCurrent(pelmar.hab, pelmar.context, client);
+    pelmar.glReady = pelmar.context && pglMakeCurrent(pelmar.hab, pelmar.context, client);
+    return pelmar.glReady;
 }
 
 void releaseGlContext() {
@@ -194,7 +212,7 @@ void gpiText(HPS ps, const std::string& text, int x, int y) {
 
 int pelmarMain(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: pelmar meshfile.ext\n", stderr);
+        std::fputs("pelmar: usage: pelmar meshfile.ext | --help | --version\n", stderr);
         return 1;
     }
     Viewer& viewer = pelmar.viewer;

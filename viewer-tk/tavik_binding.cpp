@@ -44,12 +44,12 @@ constexpr KeyBinding keys[] = {
     {'z', Command::strafeLeft},
 };
 
-void drawTkText(const std::string& text, int x, int y) {
-    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glRasterPos2i(x, y);
-    tkDrawStr(tavikFontBase, text.c_str());
-    glPopAttrib();
+void drawTkGlyphs(const std::string& text) { tkDrawStr(tavikFontBase, text.c_str()); }
+
+// A frame is due: the toolkit draws it once the queued input has been handled.
+GLenum askForFrame() {
+    tavikRun().redrawPending = true;
+    return GL_TRUE;
 }
 
 std::optional<MouseButton> mouseButton(GLenum button) {
@@ -66,15 +66,15 @@ std::optional<MouseButton> mouseButton(GLenum button) {
 const KeyMap tavikKeys = keys;
 GLuint tavikFontBase = 0;
 
-Viewer& tavikViewer() {
-    static Viewer viewer;
-    return viewer;
+ViewerRun& tavikRun() {
+    static ViewerRun run;
+    return run;
 }
 
 const FrameStyle& tavikFrameStyle() {
     static const FrameStyle style = [] {
         FrameStyle s;
-        s.drawText = drawTkText;
+        s.drawGlyphs = drawTkGlyphs;
         s.overlay.lineX = 12;
         s.overlay.lineDrops = {24, 48, 72, 84, 96};
         s.finishBeforeTiming = false;
@@ -85,30 +85,28 @@ const FrameStyle& tavikFrameStyle() {
 }
 
 void tavikDisplay() {
-    if (tavikViewer().model) drawFrame(tavikViewer(), tavikFrameStyle());
+    ViewerRun& run = tavikRun();
+    run.redrawPending = false;
+    if (run.viewer.model) drawFrame(run.viewer, tavikFrameStyle());
 }
 
-void tavikReshape(int width, int height) { reshape(tavikViewer().state, width, height); }
+void tavikReshape(int width, int height) { reshape(tavikRun().viewer.state, width, height); }
 
 GLenum tavikKeyDown(int key, GLenum) {
-    if (runCommand(tavikViewer(), lookUpKey(tavikKeys, key)) == After::redraw) tavikDisplay();
-    return GL_FALSE;
+    return applyCommand(tavikRun(), lookUpKey(tavikKeys, key)) == After::redraw ? askForFrame() : GL_FALSE;
 }
 
 GLenum tavikMouseDown(int x, int y, GLenum button) {
-    if (const auto which = mouseButton(button)) pressButton(tavikViewer().state, *which, x, y);
+    if (const auto which = mouseButton(button)) pressButton(tavikRun().viewer.state, *which, x, y);
     return GL_FALSE;
 }
 
 GLenum tavikMouseUp(int, int, GLenum button) {
-    if (const auto which = mouseButton(button)) releaseButton(tavikViewer().state, *which);
+    if (const auto which = mouseButton(button)) releaseButton(tavikRun().viewer.state, *which);
     return GL_FALSE;
 }
 
-GLenum tavikMouseMove(int x, int y, GLenum) {
-    if (dragTo(tavikViewer().state, x, y)) tavikDisplay();
-    return GL_FALSE;
-}
+GLenum tavikMouseMove(int x, int y, GLenum) { return dragTo(tavikRun().viewer.state, x, y) ? askForFrame() : GL_FALSE; }
 
 void installTavikHandlers() {
     tkKeyDownFunc(tavikKeyDown);

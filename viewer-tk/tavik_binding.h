@@ -1,18 +1,19 @@
 // tavik's binding to the tk toolkit: its key table, its input handlers and the form
-// of its frame. The handlers draw at once and tell the toolkit that no redraw is
-// needed.
+// of its frame. A handler whose input changes the picture answers true, and the
+// toolkit calls the display function once it has handled the input queued.
 #pragma once
 
 #include <GL/gl.h>
 
 #include "frame.h"
 #include "key_map.h"
+#include "viewer_run.h"
 
 // tk key codes to commands.
 extern const KeyMap tavikKeys;
 
-// The viewer of the program.
-Viewer& tavikViewer();
+// The run of the program.
+ViewerRun& tavikRun();
 
 // First list of the 256 font display lists; 0 until the font exists.
 extern GLuint tavikFontBase;
@@ -24,6 +25,8 @@ GLenum tavikKeyDown(int key, GLenum modifiers);
 GLenum tavikMouseDown(int x, int y, GLenum button);
 GLenum tavikMouseUp(int x, int y, GLenum button);
 GLenum tavikMouseMove(int x, int y, GLenum buttons);
+// Draws the frame (with a model loaded); the toolkit calls it after input that asked
+// for one, and for every expose and size change.
 void tavikDisplay();
 void tavikReshape(int width, int height);
 

@@ -12,11 +12,11 @@
 #include "tk.h"
 
 int main(int argc, char** argv) {
-    Viewer& viewer = tavikViewer();
+    Viewer& viewer = tavikRun().viewer;
     StartUp startUp;
     startUp.programName = "tavik";
-    startUp.usage = {"r_gl::Plexar [1.0.5@.201207xx] by Jorvin ...\n\n", "usage: tavik meshfile.ext\n",
-                     "meshfile.ext can be: xray ogf, object or orion msh\n"};
+    startUp.usage = bannerUsage(startUp.programName);
+    startUp.description = viewerDescription("tk", true);
     // The window comes before the load, which uploads the textures; the initial GL
     // state is set only once the model has loaded.
     startUp.steps = {StartStep::seedRandom, StartStep::readConfig,        StartStep::setStartValues,

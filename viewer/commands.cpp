@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,11 @@ void applySmoothQuality(Viewer& viewer, const TextureCommands& textures) {
     state.fastApplied = false;
 }
 
+void setMoveStep(ViewerState& state, float step) {
+    // A NaN step (none of the commands makes one) becomes the smallest.
+    state.moveStep = step >= minMoveStep ? std::min(step, maxMoveStep) : minMoveStep;
+}
+
 void resetView(ViewerState& state) {
     state.lightMode = 0;
     state.skyMode = false;
@@ -179,7 +185,8 @@ After runCommand(Viewer& viewer, Command command, const TextureCommands& texture
         break;
     case Command::writeLoadReport:
         if (viewer.model && !writeLoadReport(*viewer.model, viewer.basePaths, viewer.skyMaterials))
-            std::fprintf(stderr, "cannot write object.log: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot write object.log: %s\n", program_invocation_short_name,
+                         std::strerror(errno));
         return After::nothing;
     case Command::resetView:
         resetView(s);
@@ -213,16 +220,16 @@ After runCommand(Viewer& viewer, Command command, const TextureCommands& texture
         if (textures.reshapeOnProjectionChange) reshape(s, s.windowWidth, s.windowHeight);
         break;
     case Command::stepTimesTen:
-        s.moveStep *= 10;
+        setMoveStep(s, s.moveStep * 10);
         return After::nothing;
     case Command::stepDivideByTen:
-        s.moveStep /= 10;
+        setMoveStep(s, s.moveStep / 10);
         return After::nothing;
     case Command::stepTimesFour:
-        s.moveStep *= 4;
+        setMoveStep(s, s.moveStep * 4);
         return After::nothing;
     case Command::stepTimesQuarter:
-        s.moveStep *= 0.25f;
+        setMoveStep(s, s.moveStep * 0.25f);
         return After::nothing;
     case Command::moveForward:
         s.moveDelta.z -= s.moveStep;

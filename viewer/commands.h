@@ -85,6 +85,10 @@ void cycleBackground(ViewerState& state);
 void applyFastQuality(Viewer& viewer, const TextureCommands& textures);
 void applySmoothQuality(Viewer& viewer, const TextureCommands& textures);
 void resetView(ViewerState& state);
+// The step scalings keep moveStep within [minMoveStep, maxMoveStep], so that no number
+// of presses makes it 0 or infinite.
+inline constexpr float minMoveStep = 1e-4f, maxMoveStep = 1e4f;
+void setMoveStep(ViewerState& state, float step);
 void goToCentre(Viewer& viewer);
 void quit(Viewer& viewer, const TextureCommands& textures);
 // quit with texture objects.

@@ -26,7 +26,7 @@ void drawOverlay(const Viewer& viewer, const FrameStyle& style) {
 
     for (const OverlayLine& line : overlayLines(viewer, style.overlay)) {
         glColor3ub(line.colour[0], line.colour[1], line.colour[2]);
-        style.drawText(line.text, line.x, line.y);
+        drawRasterText(line.text, line.x, line.y, style.drawGlyphs);
     }
     glColor3ub(255, 255, 255);  // the colour the next frame's sky box starts from
 
@@ -64,6 +64,14 @@ constexpr SkyCorner skyCorners[40] = {
 };
 
 }  // namespace
+
+void drawRasterText(const std::string& text, int x, int y, GlyphDrawer drawGlyphs) {
+    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_LIGHTING);
+    glRasterPos2i(x, y);
+    drawGlyphs(text);
+    glPopAttrib();
+}
 
 std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout& layout) {
     const ViewerState& s = viewer.state;
@@ -144,7 +152,7 @@ void drawFrame(Viewer& viewer, const FrameStyle& style) {
     if (s.skyMode && s.renderMode == 2) drawSky(s.cameraPos, 400, 200, 400, model);
     drawModel(model, s.renderMode, s.lightMode);
 
-    if (style.drawText) {
+    if (style.drawGlyphs) {
         if (style.finishBeforeTiming) glFinish();
         s.frameEnd = wallClock();
         s.fps = framesPerSecond(s.frameStart, s.frameEnd);

@@ -33,15 +33,21 @@ struct OverlayLine {
 // textured mode, if the layout has it) the hour line, in white.
 std::vector<OverlayLine> overlayLines(const Viewer& viewer, const OverlayLayout& layout);
 
-// Draws one line of text with its baseline origin at window position (x, y), y counted
-// from the bottom edge, in the current GL colour.
-using TextDrawer = std::function<void(const std::string& text, int x, int y)>;
+// Draws a string of a bitmap font's glyphs from the current raster position; each
+// glyph advances the raster position.
+using GlyphDrawer = void (*)(const std::string& text);
+
+// The raster text of the overlays: `text` with its baseline origin at window position
+// (x, y), y counted from the bottom edge, in the current GL colour with lighting off,
+// through `drawGlyphs`. Needs a projection of window coordinates; the current colour
+// and the lighting are as before afterwards.
+void drawRasterText(const std::string& text, int x, int y, GlyphDrawer drawGlyphs);
 
 // What a front-end's frame differs in.
 struct FrameStyle {
-    // Draws the overlay lines in GL; none: drawFrame neither takes the end time nor
+    // The glyphs of the overlay lines; none: drawFrame neither takes the end time nor
     // draws any overlay (the front-end does both itself).
-    TextDrawer drawText;
+    GlyphDrawer drawGlyphs = nullptr;
     OverlayLayout overlay;
     bool finishBeforeTiming = true;  // wait for the GL before the end time is taken
     std::function<void()> swapBuffers;

@@ -25,6 +25,9 @@ namespace {
 constexpr float degrees = std::numbers::pi_v<float> / 180.0f;
 constexpr float gridHalf = 20.0f;
 constexpr float gridHeight = 0.01f;
+// How much nearer the axes are drawn than the grid, as a share of the depth range:
+// some 60 steps of a 16-bit depth buffer at the depths the grid has.
+constexpr double axesDepthOffset = 1e-3;
 
 void drawGridAndAxes() {
     glColor3ub(239, 239, 239);
@@ -37,6 +40,9 @@ void drawGridAndAxes() {
         glVertex3f(gridHalf, gridHeight, v);
     }
     glEnd();
+    // The axes lie in the grid's plane: drawn after it and a little nearer in depth, so
+    // that no grid line hides them at any angle or field of view.
+    glDepthRange(0.0, 1.0 - axesDepthOffset);
     glBegin(GL_LINES);
     glColor3ub(255, 0, 0);
     glVertex3f(-1, 0, 0);
@@ -48,6 +54,7 @@ void drawGridAndAxes() {
     glVertex3f(0, 0, -1);
     glVertex3f(0, 0, 5);
     glEnd();
+    glDepthRange(0.0, 1.0);
 }
 
 void setLight(const ViewerState& s, Vec3 direction) {
@@ -120,9 +127,11 @@ void prepareFrame(Viewer& viewer) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const Vec3 d = viewDirection(s.cameraRot);
-    const Vec3 p = movedPosition(s.cameraPos, s.cameraRot, s.moveDelta);
+    const Vec3 moved = movedPosition(s.cameraPos, s.cameraRot, s.moveDelta);
+    // A move out of the float range leaves the camera where it was.
+    if (std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z)) s.cameraPos = moved;
+    const Vec3 p = s.cameraPos;
     gluLookAt(p.x, p.y, p.z, p.x + d.x, p.y + d.y, p.z + d.z, 0, -1, 0);
-    s.cameraPos = p;
     s.moveDelta = {};
 
     markVisibleMeshes(*viewer.model, p, d, s.showAll);

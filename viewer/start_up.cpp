@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -36,7 +37,42 @@ void initGlState() {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
 }
 
-std::string windowTitle(const std::string& modelPath) { return "r_gl::Plexar 1.0.5@.201207xx - [" + modelPath + "]"; }
+std::string windowTitle(const std::string& modelPath) {
+    return std::string(productName) + " " + std::string(productVersion) + " - [" + modelPath + "]";
+}
+
+std::vector<std::string> bannerUsage(const std::string& programName) {
+    return {startUpBanner, "usage: " + programName + " meshfile.ext\n",
+            "meshfile.ext can be: xray ogf, object or orion msh\n"};
+}
+
+std::string viewerDescription(const std::string& toolkit, bool reads3ds) {
+    return "Shows one 3D model in an OpenGL window (" + toolkit +
+           "): an X-Ray OGF model, an editor .object file, an m2033\n"
+           "model, an orion msh mesh, a ds2md mesh list or a DDS image" +
+           (reads3ds ? std::string(", or a 3DS file") : std::string()) +
+           ".\nTextures are looked for under the base paths listed in Lumeno.cfg; keys and mouse drags\n"
+           "fly the camera.";
+}
+
+std::optional<int> runOption(const StartUp& startUp, const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '-') return std::nullopt;
+    const char* name = startUp.programName.c_str();
+    if (argument == "--help") {
+        std::printf("usage: %s meshfile.ext\n       %s --help | --version\n\n%s\n", name, name,
+                    startUp.description.c_str());
+    } else if (argument == "--version") {
+        std::printf("%s (%.*s) %.*s\n", name, static_cast<int>(productName.size()), productName.data(),
+                    static_cast<int>(productVersion.size()), productVersion.data());
+    } else {
+        std::fprintf(stderr, "%s: unknown option '%s' (a file of that name is ./%s)\n", name, argument.c_str(),
+                     argument.c_str());
+        std::fprintf(stderr, "%s: usage: %s meshfile.ext | --help | --version\n", name, name);
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
 
 void setStartValues(ViewerState& state) {
     state.moveStep = 0.1f;
@@ -53,6 +89,8 @@ void setStartValues(ViewerState& state) {
 }
 
 std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc, char** argv) {
+    if (argc >= 2)
+        if (const auto status = runOption(startUp, argv[1])) return status;
     if (argc < 2) {
         for (const std::string& line : startUp.usage) std::fputs(line.c_str(), stdout);
         std::fflush(stdout);

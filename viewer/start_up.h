@@ -8,10 +8,23 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model.h"
 #include "viewer_state.h"
+
+// The name and version every viewer shows in its title, its boxes and its usage text.
+inline constexpr std::string_view productName = "r_gl::Plexar";
+inline constexpr std::string_view productVersion = "1.0.5@.201207xx";
+// The first usage line of the viewers that write one.
+inline const std::string startUpBanner =
+    std::string(productName) + " [" + std::string(productVersion) + "] by Jorvin ...\n\n";
+// The usage lines of a viewer without a model argument: the banner, "usage: <program>
+// meshfile.ext" and the input kinds.
+std::vector<std::string> bannerUsage(const std::string& programName);
+// What --help says a viewer on `toolkit` does; `reads3ds`: 3DS files are among its inputs.
+std::string viewerDescription(const std::string& toolkit, bool reads3ds);
 
 // Reads the first `blockSize` bytes of the configuration file. When it cannot be
 // opened the list is the default entry, after a warning box when `warnWhenMissing`
@@ -46,6 +59,7 @@ enum class StartStep : std::uint8_t {
 struct StartUp {
     std::string programName;         // starts each line written to standard error
     std::vector<std::string> usage;  // written to standard output when no model is named
+    std::string description;         // what --help says the program does, one line or more
     std::vector<StartStep> steps;
     bool warnMissingConfig = true;   // the "Can't open file" box
     std::size_t configBytes = configBlockSize;  // how much of the file counts
@@ -61,9 +75,18 @@ struct StartUp {
     std::function<void(const std::string& modelPath, const std::string& reason)> loadFailed;
 };
 
+// The options every viewer takes in place of its model path. An argument that starts
+// with '-' (and is not "-" alone) is an option; a file whose name starts with '-' is
+// named as ./-name.
+//   --help     usage and description on standard output, status 0
+//   --version  the program, product and version on standard output, status 0
+//   any other  "<program>: unknown option ..." and the usage line on standard error, status 1
+// Returns none when `argument` is no option.
+std::optional<int> runOption(const StartUp& startUp, const std::string& argument);
+
 // Runs the start-up for the command line `argc`, `argv`. Returns none when the viewer
 // is ready for its event loop (the model loaded and named, Viewer::skyMaterials set),
-// else the exit status to end with: 1 without a model argument (after the usage
-// lines), when the window cannot be opened, and when the model cannot be loaded
-// (then the image library is shut down again).
+// else the exit status to end with: that of runOption for an option, 1 without a
+// model argument (after the usage lines), when the window cannot be opened, and when
+// the model cannot be loaded (then the image library is shut down again).
 std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc, char** argv);

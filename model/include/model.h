@@ -177,6 +177,12 @@ struct LoadResult {
     std::string error;  // why the load failed; empty on success
 };
 
+// The kind of model file that starts with `head` (its first eight bytes at least), as
+// loadModel tells them apart: modeltype::threeDs for a 3DS file (read only with a 3DS
+// reader), modeltype::none for an OGF-like header that loads as an empty model, and
+// nothing for bytes that no reader takes.
+std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head);
+
 // Loads one model file. On failure the result has no model and says why.
 LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
 

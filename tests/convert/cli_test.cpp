@@ -68,6 +68,30 @@ TEST_F(Morvane, UsageForTooFewOrTooManyArguments) {
     EXPECT_FALSE(exists("out.obj"));
 }
 
+TEST_F(Morvane, HelpVersionAndUnknownOptions) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string outStart, errStart;
+    } cases[] = {
+        {{"--help"}, 0, usageText, ""},
+        {{"--version"}, 0, "morvane (::MORVANE_3DS) 1.0.5.201207xx\n", ""},
+        {{"--x", "model.ogf"}, 1, "", "morvane: unknown option '--x'\nmorvane: usage: morvane format "},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0];
+        EXPECT_TRUE(r.out.starts_with(c.outStart)) << r.out;
+        EXPECT_TRUE(r.err.starts_with(c.errStart)) << r.err;
+    }
+    EXPECT_NE(run({"--help"}).out.find("Dumps a model"), std::string::npos);
+    // A source file whose name starts with "--" is reachable as ./--x.
+    fs::copy_file(dir / "model.ogf", dir / "--x");
+    const ProcessResult r = run({"1", "./--x", "out.obj"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(exists("out.obj"));
+}
+
 TEST_F(Morvane, InvalidFormatLoadsNothing) {
     // The source does not even exist: the format is refused before any load.
     for (const char* format : {"12", "11", "-1", "255"}) {

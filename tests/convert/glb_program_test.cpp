@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void saveFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void saveText(const fs::path& path, const std::string& text) { saveFile(path, {text.begin(), text.end()}); }
 
 // A model with one triangle per (texture, shader) pair, saved as an OGF file.

@@ -115,6 +115,16 @@ TEST(GlbWriter, MaterialsFollowTheRenderStates) {
     EXPECT_EQ(embeddedImage(glb, 1).rgba, (std::vector<std::uint8_t>{10, 20, 30, 40}));
 }
 
+// An image with a URI is referenced: no buffer view, and the stored image after it
+// still finds its own bytes.
+TEST(GlbWriter, ImagesWithAUriAreReferencedNotStored) {
+    const std::vector<EmbeddedImage> images = {{"a", {}, "../pngs/a%20b.png"}, {"c", onePixelPng()}};
+    const Glb glb = writtenGlb(materialModel(), images);
+    EXPECT_EQ(glb.json.at("images")[0], nlohmann::json::parse(R"({"name":"a","uri":"../pngs/a%20b.png"})"));
+    EXPECT_EQ(embeddedImage(glb, 1).rgba, (std::vector<std::uint8_t>{10, 20, 30, 40}));
+    EXPECT_EQ(glb.json.at("images")[1].at("bufferView"), glb.json.at("bufferViews").size() - 1);
+}
+
 // A mesh without a whole triangle (a node without a mesh), a mesh of 65,536 vertices
 // whose last vertex needs a 32-bit index, a mesh with a stray index.
 Model layoutModel() {

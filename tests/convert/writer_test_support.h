@@ -92,6 +92,13 @@ inline std::string readText(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+// Writes a file, creating its folder first.
+inline void saveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // Little-endian values at a byte offset.
 inline std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
     std::uint16_t v;

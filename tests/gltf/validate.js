@@ -4,6 +4,7 @@
 // file could not be read or the validator could not run.
 'use strict';
 const fs = require('fs');
+const path = require('path');
 const validator = require('gltf-validator');
 
 const file = process.argv[2];
@@ -20,7 +21,19 @@ try {
 }
 const severities = ['ERROR', 'WARNING', 'INFO', 'HINT'];
 validator
-  .validateBytes(bytes, { uri: file, maxIssues: 0 })
+  .validateBytes(bytes, {
+    uri: file,
+    maxIssues: 0,
+    // Images referenced by a relative URI are read from beside the file.
+    externalResourceFunction: (uri) =>
+      new Promise((resolve, reject) => {
+        try {
+          resolve(new Uint8Array(fs.readFileSync(path.join(path.dirname(file), decodeURIComponent(uri)))));
+        } catch (error) {
+          reject(String(error));
+        }
+      }),
+  })
   .then((report) => {
     const issues = report.issues;
     console.log(`errors ${issues.numErrors} warnings ${issues.numWarnings} infos ${issues.numInfos} hints ${issues.numHints}`);

@@ -254,4 +254,29 @@ TEST_F(PmWindow, AContextFromTheAttributeListDrawsAndTextLiesOverTheImage) {
     EXPECT_FALSE(pglDestroyContext(hab_, context));
 }
 
+// Destroying a window releases the contexts made for it, current or not: a later
+// call on such a context fails cleanly, and the teardown of the layer after it has
+// nothing left to free twice.
+TEST_F(PmWindow, DestroyingAWindowReleasesItsContexts) {
+    const std::int32_t attributes[] = {PGL_RGBA, PGL_RED_SIZE, 1, PGL_DOUBLEBUFFER, PGL_None};
+    VisualConfig* config = pglChooseConfig(hab_, attributes);
+    ASSERT_TRUE(config);
+    const HGC current = pglCreateContext(hab_, config, 0, true);
+    const HGC idle = pglCreateContext(hab_, config, 0, true);
+    std::free(config);
+    ASSERT_NE(current, 0u);
+    ASSERT_NE(idle, 0u);
+    ASSERT_TRUE(pglMakeCurrent(hab_, current, client_));
+
+    EXPECT_TRUE(WinDestroyWindow(frame_));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_FALSE(pglMakeCurrent(hab_, current, client_));
+    EXPECT_FALSE(pglSwapBuffers(hab_, client_));
+    EXPECT_FALSE(pglDestroyContext(hab_, current));
+    EXPECT_FALSE(pglDestroyContext(hab_, idle));
+    EXPECT_TRUE(WinDestroyMsgQueue(queue_));
+    EXPECT_TRUE(WinTerminate(hab_));
+    hab_ = 0;
+}
+
 }  // namespace

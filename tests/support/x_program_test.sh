@@ -28,7 +28,11 @@ fail() {
 
 # A display of our own: the server takes the first free number itself and writes it
 # once it accepts clients, so tests that start at the same time never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+# `xvfb_screen` (default 1024x768x24) and `xvfb_options`, set before sourcing, change
+# the screen and the server's extensions.
+# shellcheck disable=SC2086
+Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" ${xvfb_options:-} -nolisten tcp -noreset \
+  3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

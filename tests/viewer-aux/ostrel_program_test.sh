@@ -2,7 +2,7 @@
 # ostrel as a user runs it, on a virtual X server of its own, driven by xdotool:
 #   - no argument: the three usage lines and status 1; a bad model: the line on
 #     standard output, its reason on standard error and status 1;
-#   - the window title and size; nothing is drawn before the first key;
+#   - the window title and size; the first picture is drawn without any key;
 #   - space twice shows the crate textured;
 #   - five presses of the right arrow turn as far as one 'd';
 #   - Return puts the camera back where it started;
@@ -38,9 +38,8 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 crate="90x95+275+268"
 corner="4x4+2+2"
 grey_corner() { [ "$(region_pixels "$1" "$corner" | sort -u)" = "$2 $2 $2" ]; }
-sleep 1
-shot first
-grey_corner first 0 || fail "something was drawn before the first key"
+start_grey() { grey_corner "$1" 128; }
+shot_until first start_grey || fail "the first picture is not drawn without a key"
 
 xdotool key space space
 textured() { [ "$(wood_pixels "$1" "$crate")" -gt 300 ]; }

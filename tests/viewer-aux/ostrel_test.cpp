@@ -50,6 +50,7 @@ protected:
         setStartValues(run_.viewer.state);
         run_.viewer.model = Model{};
         auxReshape(run_.viewer, run_.texture, width, height, nullptr);
+        run_.redrawPending = false;
     }
     void TearDown() override { auxResetFunctions(); }
 
@@ -68,8 +69,10 @@ protected:
         return m;
     }
 
+    // The keys, then the one frame that the loop draws once they are handled.
     void press(std::initializer_list<int> keys) {
         for (const int key : keys) pressOstrelKey(run_, key);
+        EXPECT_TRUE(drawOstrelFrame(run_));
     }
 
     OsMesaContext context_{width, height};
@@ -176,24 +179,25 @@ TEST_F(OstrelTest, ProjectionKeysTakeEffectAtTheNextSizeChange) {
 
 TEST_F(OstrelTest, DragsThroughTheToolkit) {
     installOstrelFunctions(run_);
-    const auto send = [](WindowEventType type, int xButton, int x, int y) {
+    const auto send = [this](WindowEventType type, int xButton, int x, int y) {
         WindowEvent e;
         e.type = type;
         e.button = buttonFromX(static_cast<unsigned>(xButton));
         e.x = x;
         e.y = y;
         auxDispatch(e, nullptr);
+        return drawOstrelFrame(run_);  // as the loop's idle function does
     };
-    // Left: one degree per pixel.
-    send(WindowEventType::buttonPress, 1, 100, 100);
-    send(WindowEventType::motion, 0, 90, 97);
+    // Left: one degree per pixel. A press asks for no frame, a drag and a release do.
+    EXPECT_FALSE(send(WindowEventType::buttonPress, 1, 100, 100));
+    EXPECT_TRUE(send(WindowEventType::motion, 0, 90, 97));
     EXPECT_EQ(state().cameraRot.yaw, 10);
     EXPECT_EQ(state().cameraRot.pitch, -3);
     // With the middle button held too, only the left one acts.
     send(WindowEventType::buttonPress, 2, 90, 97);
     send(WindowEventType::motion, 0, 88, 97);
     EXPECT_EQ(state().cameraRot.yaw, 12);
-    send(WindowEventType::buttonRelease, 1, 88, 97);
+    EXPECT_TRUE(send(WindowEventType::buttonRelease, 1, 88, 97));
     send(WindowEventType::buttonRelease, 2, 88, 97);
     const Vec3 start = state().cameraPos;
 

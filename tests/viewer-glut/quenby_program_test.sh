@@ -23,7 +23,7 @@ box=$(window_named "^Can't open file\$") || true
 [ -n "$box" ] || fail "no box for the missing Lumeno.cfg"
 xdotool key Return
 window_gone "^Can't open file\$" || fail "Return did not dismiss the box"
-grep -q "^Can't open file: Lumeno.cfg\$" "$work/stderr" || fail "the box text is not on standard error"
+grep -q "^quenby: Can't open file: Lumeno.cfg\$" "$work/stderr" || fail "the box text is not on standard error"
 
 window=$(window_named '^r_gl::Plexar 1\.0\.5@\.201207xx - \[crate\.ogf\]$') || true
 [ -n "$window" ] || fail "no viewer window with the expected title"
@@ -55,7 +55,7 @@ panel=$(window_named '^OpenGL Info Panel$') || true
 [ -n "$panel" ] || fail "no second info panel"
 xdotool windowclose "$panel"
 window_gone '^OpenGL Info Panel$' || fail "closing did not dismiss the info panel"
-grep -q '^  Maximum texture size: [0-9]*x[0-9]*$' "$work/stderr" || fail "the panel text is not on standard error"
+grep -q '^quenby:   Maximum texture size: [0-9]*x[0-9]*$' "$work/stderr" || fail "the panel text is not on standard error"
 
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key q
 wait_for_viewer

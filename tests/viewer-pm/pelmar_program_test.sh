@@ -59,5 +59,5 @@ expect_failed_load '^broken\.ogf$' 'PELMAR: model is bad'
 status=0
 "$program" 2>"$work/stderr" || status=$?
 [ "$status" = 1 ] || fail "no argument ended with status $status"
-grep -q '^usage: pelmar ' "$work/stderr" || fail "no usage line"
+grep -q '^pelmar: usage: pelmar ' "$work/stderr" || fail "no usage line"
 echo "pelmar program test passed"

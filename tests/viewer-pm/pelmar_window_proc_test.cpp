@@ -272,24 +272,26 @@ TEST_F(PelmarProc, ASizeBeforeTheContextIsOnlyKept) {
     EXPECT_EQ(viewport[2], width);  // as the fixture set it
 }
 
-TEST_F(PelmarProc, APaintDrawsOnlyWhenAFrameIsPending) {
-    // Nothing pending: the paint validates the window and draws nothing.
+TEST_F(PelmarProc, EveryPaintDrawsTheFrame) {
+    // Uncovered or restored, nothing pending: the paint draws the frame again, since
+    // the back buffer is undefined after a swap, and validates the window.
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.5f, 0.5f, 0.5f, 0);
     WinInvalidateRect(window_, nullptr, false);
     EXPECT_EQ(send(WM_PAINT), 0u);
     EXPECT_FALSE(WinQueryUpdateRect(window_, nullptr));
-    EXPECT_EQ(pixelAt(5, height - 5), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(5, height - 5), (Rgb{128, 128, 128}));
+    EXPECT_EQ(pelmar.viewer.state.cameraPos.z, start_.state.cameraPos.z);
 
-    // Pending: one frame, moved by what the inputs asked for, and timed.
+    // Pending: one frame, moved by all that the inputs asked for, and timed.
     sendChar(KC_CHAR, 'w', 0);
     sendChar(KC_CHAR, 'w', 0);
     send(WM_PAINT);
     EXPECT_FALSE(pelmar.redrawPending);
     EXPECT_FALSE(WinQueryUpdateRect(window_, nullptr));
-    EXPECT_EQ(pixelAt(5, height - 5), (Rgb{128, 128, 128}));
-    EXPECT_NE(pelmar.viewer.state.cameraPos.z, start_.state.cameraPos.z);
+    const Vec3 moved = movedPosition(start_.state.cameraPos, start_.state.cameraRot, {0, 0, -2 * start_.state.moveStep});
+    EXPECT_FLOAT_EQ(pelmar.viewer.state.cameraPos.z, moved.z);
     EXPECT_EQ(pelmar.viewer.state.moveDelta.z, 0.0f);
     EXPECT_GT(pelmar.viewer.state.fps, 0.0f);
 }

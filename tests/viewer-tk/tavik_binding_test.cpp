@@ -39,8 +39,12 @@ WindowEvent mouse(WindowEventType type, int button, int x, int y, unsigned held 
     return event;
 }
 
+// The toolkit's redraws, counted, each drawing tavik's frame.
 int toolkitRedraws = 0;
-void countRedraw() { ++toolkitRedraws; }
+void countRedraw() {
+    ++toolkitRedraws;
+    tavikDisplay();
+}
 
 // The values the commands change, to tell whether a key did anything.
 struct Snapshot {
@@ -61,8 +65,9 @@ protected:
     static void SetUpTestSuite() { ::unsetenv("DISPLAY"); }  // the info panel goes to standard error only
 
     void SetUp() override {
-        Viewer& v = tavikViewer();
-        v = {};
+        tavikRun() = {};
+        tavikRun().redrawPending = false;  // the first frame is drawn
+        Viewer& v = tavikRun().viewer;
         LoadResult loaded = loadModel(LUMENO_SAMPLE_MODEL);
         ASSERT_TRUE(loaded.model) << loaded.error;
         v.model = std::move(loaded.model);
@@ -71,23 +76,28 @@ protected:
         setUpViewerGl(v);
         reshape(v.state, 320, 240);
         installTavikHandlers();
-        tkDisplayFunc(countRedraw);  // a redraw asked of the toolkit is counted, not drawn
+        tkDisplayFunc(countRedraw);
         toolkitRedraws = 0;
     }
     void TearDown() override {
         glFinish();
-        tavikViewer() = {};
+        tavikRun() = {};
     }
 
-    // Dispatches the event; true when tavik drew a frame itself.
+    // Dispatches the event; true when a frame was drawn for it, which only the toolkit
+    // does (a handler asks for it and draws nothing itself).
     bool drew(const WindowEvent& event) {
-        tavikViewer().state.frameStart = {};
+        tavikRun().viewer.state.frameStart = {};
+        const int redraws = toolkitRedraws;
         tkDispatch(event);
-        const TimeStamp t = tavikViewer().state.frameStart;
-        return t.seconds != 0 || t.microseconds != 0;
+        const TimeStamp t = tavikRun().viewer.state.frameStart;
+        const bool framed = t.seconds != 0 || t.microseconds != 0;
+        EXPECT_EQ(framed, toolkitRedraws > redraws);
+        EXPECT_FALSE(tavikRun().redrawPending);
+        return framed;
     }
 
-    ViewerState& state() { return tavikViewer().state; }
+    ViewerState& state() { return tavikRun().viewer.state; }
 
     OsMesaContext context_{320, 240};
 };
@@ -144,13 +154,12 @@ TEST_F(TavikBinding, EveryKeyOfTheTableGivesItsCommandAndItsRedraw) {
         SCOPED_TRACE(testing::Message() << "key " << k.code << " key " << static_cast<unsigned>(k.event.key));
         EXPECT_EQ(lookUpKey(tavikKeys, k.code), k.command);
         // The key does what its command does on a twin of the viewer, frame included.
-        Viewer twin = tavikViewer();
+        Viewer twin = tavikRun().viewer;
         if (runCommand(twin, k.command) == After::redraw) drawFrame(twin, FrameStyle{});
         EXPECT_EQ(drew(k.event), k.redraw);
         EXPECT_EQ(snapshot(state()), snapshot(twin.state));
     }
     EXPECT_TRUE(std::filesystem::exists(scratch / "object.log"));
-    EXPECT_EQ(toolkitRedraws, 0);  // every handler answered "no redraw"
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);
 }
@@ -179,7 +188,6 @@ TEST_F(TavikBinding, UnlistedKeysDoNothing) {
         EXPECT_FALSE(drew(event));
     }
     EXPECT_EQ(snapshot(state()), before);
-    EXPECT_EQ(toolkitRedraws, 0);
 }
 
 TEST_F(TavikBinding, MouseDragsStartFromThePressAndDrawOnlyWhenMoving) {
@@ -207,7 +215,6 @@ TEST_F(TavikBinding, MouseDragsStartFromThePressAndDrawOnlyWhenMoving) {
     EXPECT_FALSE(drew(mouse(WindowEventType::motion, 0, 300, 300)));
     EXPECT_FALSE(drew(mouse(WindowEventType::buttonPress, Button4, 0, 0)));  // the wheel is no button here
     EXPECT_FLOAT_EQ(state().cameraPos.z, -8.8f);
-    EXPECT_EQ(toolkitRedraws, 0);
 }
 
 // The toolkit alone: what reaches which handler, and when it redraws.

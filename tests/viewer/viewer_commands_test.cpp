@@ -119,6 +119,37 @@ TEST_F(Commands, MovementAccumulatesAndStepScalingAsksNoRedraw) {
     }
 }
 
+// '7' pressed many times (the step keys of every viewer, either way): the step stops
+// at its bounds and the camera, moved by the largest step, keeps finite numbers.
+TEST_F(Commands, StepScalingStopsAtItsBoundsAndTheCameraStaysFinite) {
+    const struct {
+        Command command;
+        float bound;
+    } cases[] = {
+        {Command::stepTimesTen, maxMoveStep},     {Command::stepTimesFour, maxMoveStep},
+        {Command::stepDivideByTen, minMoveStep},  {Command::stepTimesQuarter, minMoveStep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        setStartValues(viewer.state);
+        for (int press = 0; press < 100; ++press) runCommand(viewer, c.command);
+        EXPECT_EQ(viewer.state.moveStep, c.bound);
+        for (int press = 0; press < 50; ++press) runCommand(viewer, Command::moveForward);
+        runCommand(viewer, Command::lookDown);
+        frame();
+        const Vec3 p = viewer.state.cameraPos;
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_NE(p.z, -10.0f);  // it did move
+    }
+    // A move beyond the float range leaves the camera where it was.
+    viewer.state.cameraPos = {0, 0, 3e38f};
+    viewer.state.cameraRot = {};
+    viewer.state.moveDelta = {0, 0, -3e38f};
+    frame();
+    EXPECT_EQ(viewer.state.cameraPos.z, 3e38f);
+    EXPECT_EQ(viewer.state.moveDelta.z, 0.0f);
+}
+
 TEST_F(Commands, GoToCentrePutsTheCameraOneStepAheadOfTheCentre) {
     viewer.model->center = {4, -1, 7};
     viewer.state.cameraRot.yaw = 90;  // looking along +x

@@ -53,6 +53,29 @@ TEST_F(Frame, StartFrameShowsGridAndAxesUnlessTheSkyIsOn) {
     EXPECT_TRUE(isBackground(counts.begin()->first));
 }
 
+// The axes lie in the grid's plane. Drawn with the depth test they must show every
+// pixel they show without it (where they are drawn over everything), at any field of
+// view and angle; the origin, where the axes cross, may differ by a pixel or two.
+TEST_F(Frame, NoGridLineHidesTheAxes) {
+    const struct {
+        float fieldOfView, pitch, yaw;
+    } views[] = {{72.5f, 0, 0}, {67.5f, 0, 0}, {97.5f, 0, 0}, {72.5f, -20, 10}, {47.5f, -10, -10}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "field of view " << v.fieldOfView << " pitch " << v.pitch << " yaw " << v.yaw);
+        viewer.state.fieldOfView = v.fieldOfView;
+        viewer.state.cameraRot = {v.pitch, v.yaw, 0};
+        reshape(viewer.state, width, height);
+        frame();
+        const int red = colourCounts()[(Rgb{255, 0, 0})];
+        glDisable(GL_DEPTH_TEST);
+        frame();
+        glEnable(GL_DEPTH_TEST);
+        const int unhidden = colourCounts()[(Rgb{255, 0, 0})];
+        EXPECT_GT(unhidden, 20);
+        EXPECT_NEAR(red, unhidden, 2);
+    }
+}
+
 TEST_F(Frame, SkyBoxFacesSurroundTheCamera) {
     const std::array<Rgb, 6> colours = {
         Rgb{200, 0, 0}, Rgb{0, 200, 0}, Rgb{0, 0, 200}, Rgb{200, 200, 0}, Rgb{0, 200, 200}, Rgb{200, 0, 200}};
@@ -89,6 +112,22 @@ struct TextLine {
     Rgb colour;
 };
 
+// What the glyph drawer saw: the text, where the raster position stood and in which
+// colour, with lighting off and a projection of window coordinates.
+std::vector<TextLine> recordedLines;
+void recordGlyphs(const std::string& text) {
+    GLfloat position[4], colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), 2.0f / Frame::width);  // window coordinates
+    EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), 2.0f / Frame::height);
+    recordedLines.push_back({text, static_cast<int>(position[0]), static_cast<int>(position[1]),
+                             {int(colour[0] * 255), int(colour[1] * 255), int(colour[2] * 255)}});
+}
+
 class Overlay : public Frame {
 protected:
     void SetUp() override {
@@ -97,24 +136,18 @@ protected:
         viewer.model->materials.resize(1);
         appendSkyMaterials(*viewer.model, {});
         setTotals(*viewer.model);
-        style.drawText = [this](const std::string& text, int x, int y) {
-            GLfloat c[4];
-            glGetFloatv(GL_CURRENT_COLOR, c);
-            GLdouble projection[16];
-            glGetDoublev(GL_PROJECTION_MATRIX, projection);
-            EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), 2.0f / width);  // window coordinates
-            EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), 2.0f / height);
-            lines.push_back({text, x, y, {int(c[0] * 255), int(c[1] * 255), int(c[2] * 255)}});
-        };
+        style.drawGlyphs = recordGlyphs;
         style.swapBuffers = [this] { ++swaps; };
+        recordedLines.clear();
     }
 
     FrameStyle style;
-    std::vector<TextLine> lines;
+    std::vector<TextLine>& lines = recordedLines;
     int swaps = 0;
 };
 
 TEST_F(Overlay, LinesTextPositionsAndColours) {
+    glEnable(GL_LIGHTING);  // as in a lit frame: the text is drawn unlit all the same
     viewer.state.envHour = 24;
     const struct {
         std::uint8_t renderMode;
@@ -150,6 +183,8 @@ TEST_F(Overlay, LinesTextPositionsAndColours) {
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     EXPECT_EQ(projection[11], -1);  // the perspective is back
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    glDisable(GL_LIGHTING);
 }
 
 TEST_F(Overlay, LinesFollowTheFrontEndsLayoutWithoutDrawing) {

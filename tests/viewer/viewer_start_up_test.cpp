@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +154,42 @@ TEST_F(StartUpTest, FailuresEndWithStatusOneAndSayWhy) {
     }
 }
 
+// An option in place of the model path is answered and nothing else runs; a path that
+// merely starts with '-' after "./", and "-" alone, are paths.
+TEST_F(StartUpTest, OptionsAnswerWithoutStartingTheViewer) {
+    const struct {
+        const char* argument;
+        std::optional<int> status;
+        std::string out, err;  // how standard output and error start
+    } cases[] = {
+        {"--help", 0, "usage: viewer meshfile.ext\n       viewer --help | --version\n\nIt views.\n", ""},
+        {"--version", 0, "viewer (r_gl::Plexar) 1.0.5@.201207xx\n", ""},
+        {"--x", 1, "", "viewer: unknown option '--x' (a file of that name is ./--x)\nviewer: usage: viewer "},
+        {"-h", 1, "", "viewer: unknown option '-h'"},
+        {"./--x", std::nullopt, "", "viewer: "},  // the load fails: no such file
+        {"-", std::nullopt, "", "viewer: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        Seen seen;
+        StartUp s = recordingStartUp(seen, viewer, {StartStep::loadModel});
+        s.description = "It views.";
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const std::optional<int> status = start(s, {"viewer", c.argument});
+        const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(out.starts_with(c.out)) << out;
+        EXPECT_TRUE(err.starts_with(c.err)) << err;
+        if (c.status) {
+            EXPECT_EQ(status, c.status);
+            EXPECT_TRUE(seen.events.empty());
+        } else {
+            EXPECT_EQ(status, 1);  // the load was tried and failed
+            EXPECT_EQ(seen.events.back(), std::string("failed ") + c.argument);
+        }
+    }
+}
+
 TEST_F(StartUpTest, TextureObjectOptionsLoadTexturesAndTheSkyAndTheReportLeavesTheSkyOut) {
     initImageLibrary();
     fs::create_directories("tex");
@@ -184,7 +221,8 @@ TEST_F(StartUpTest, TextureObjectOptionsLoadTexturesAndTheSkyAndTheReportLeavesT
     fs::create_directory("object.log");
     testing::internal::CaptureStderr();
     EXPECT_EQ(runCommand(viewer, Command::writeLoadReport), After::nothing);
-    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("cannot write object.log: "));
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with(std::string(program_invocation_short_name) +
+                                                                   ": cannot write object.log: "));
     releaseTextures(*viewer.model);
 }
 
