@@ -4,17 +4,17 @@
 namespace {
 
 constexpr OutputFormat formats[] = {
-    {0, "", "", writeDump, "dump mats", false},
-    {1, "OBJ", ".obj", writeObj, "wavefront obj", false},
-    {2, "ASE", ".ase", writeAse, "ase - ascii export", false},
-    {3, "SMD", ".smd", writeSmd, "valve smd", false},
-    {4, "LWO", ".lwo", writeLwo, "lightwave3d lwo", false},
-    {5, "DAE", ".dae", writeDae, "collada dae", false},
-    {6, "DXF", ".dxf", writeDxf, "autodesk dxf", false},
-    {7, "STL", ".stl", writeStl, "stereolitho stl", false},
-    {8, "MS3D", ".ms3d", writeMs3d, "milkshape ms3d", false},
-    {9, "OGF", ".ogf", writeOgf, "xray ogf", false},
-    {10, "glTF", ".glb", writeGlb, "gltf binary glb", true},
+    {0, "", "", writeDump, "dump mats", false, false},
+    {1, "OBJ", ".obj", writeObj, "wavefront obj", false, false},
+    {2, "ASE", ".ase", writeAse, "ase - ascii export", false, false},
+    {3, "SMD", ".smd", writeSmd, "valve smd", false, false},
+    {4, "LWO", ".lwo", writeLwo, "lightwave3d lwo", false, false},
+    {5, "DAE", ".dae", writeDae, "collada dae", false, false},
+    {6, "DXF", ".dxf", writeDxf, "autodesk dxf", false, false},
+    {7, "STL", ".stl", writeStl, "stereolitho stl", false, false},
+    {8, "MS3D", ".ms3d", writeMs3d, "milkshape ms3d", false, false},
+    {9, "OGF", ".ogf", writeOgf, "xray ogf", false, false},
+    {10, "glTF", ".glb", writeGlb, "gltf binary glb", true, true},
 };
 
 constexpr bool numberedByPosition() {

@@ -15,6 +15,7 @@ struct OutputFormat {
     Writer writer;
     const char* help;       // in the usage text: "1 (wavefront obj)"
     bool embedsTextures;    // the load looks up and decodes textures for the writer
+    bool writesRig;         // the writer takes the skeleton: a model that fails checkSkeleton is bad
 };
 
 // Formats 0 (the dump) to 10, row i holding format i.
