@@ -10,6 +10,7 @@
 #include "formats.h"
 #include "gather_motions.h"
 #include "model.h"
+#include "skeleton.h"
 #include "texture_cache.h"
 
 namespace {
@@ -71,9 +72,13 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
         options = embeddedTextureOptions(basePaths, textures);
     }
     const LoadResult loaded = loadModel(source, options);
-    if (!loaded.model) {
+    // A format that carries the rig takes a model with broken skeleton data as bad, the
+    // way a model that does not load is.
+    const std::string skeletonFault =
+        loaded.model && format && format->writesRig ? checkSkeleton(*loaded.model) : std::string();
+    if (!loaded.model || !skeletonFault.empty()) {
         console.out("MORVANE: model " + source + " is bad.\n");
-        console.error(loaded.error);
+        console.error(loaded.model ? skeletonFault : loaded.error);
         return 1;
     }
     for (const std::string& note : textures.notes) console.note(note);

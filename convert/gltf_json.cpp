@@ -75,7 +75,8 @@ void appendIndices(std::string& json, const std::vector<std::size_t>& indices) {
     appendList(json, indices, [&](std::size_t i) { appendNumber(json, std::uint64_t{i}); });
 }
 
-void appendFloats(std::string& json, const std::vector<float>& values) {
+template <class Floats>
+void appendFloats(std::string& json, const Floats& values) {
     appendList(json, values, [&](float f) { appendNumber(json, f); });
 }
 
@@ -112,6 +113,14 @@ std::string gltfJson(const Plan& plan) {
         if (!node.children.empty()) {
             json += ",\"children\":";
             appendIndices(json, node.children);
+        }
+        if (node.translation) {
+            json += ",\"translation\":";
+            appendFloats(json, *node.translation);
+        }
+        if (node.rotation) {
+            json += ",\"rotation\":";
+            appendFloats(json, *node.rotation);
         }
     });
     appendArray(json, "meshes", plan.meshes, [&](const Mesh& mesh) {

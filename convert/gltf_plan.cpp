@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "axis_maps.h"
+#include "gltf_animation.h"
+#include "gltf_skin.h"
 #include "output_file.h"
 
 namespace gltf {
@@ -62,32 +64,40 @@ Material materialOf(const ::Material& material, std::uint32_t m, std::size_t tex
     return out;
 }
 
-// Positions, normals, texture coordinates and indices of one model mesh; returns the
-// primitive that names them.
-Primitive addMeshData(Plan& plan, const ::Mesh& mesh, std::uint64_t indexCount) {
+// Calls f with each vertex's position as written: the mesh's own, or the one the bind
+// pose gives a vertex kept in its bone's space.
+template <class F>
+void forEachPosition(const ::Mesh& mesh, const PlacedVertices* placed, F f) {
+    if (placed)
+        for (const Vec3& p : placed->positions) f(mapPoint(axes::glb.points, p));
+    else
+        for (const Vertex& v : mesh.vertices) f(mapPoint(axes::glb.points, v));
+}
+
+// Positions, normals, texture coordinates and indices of one model mesh, its
+// positions and normals from `placed` when it is not null; returns the primitive that
+// names them.
+Primitive addMeshData(Plan& plan, const ::Mesh& mesh, std::uint64_t indexCount,
+                      std::shared_ptr<const PlacedVertices> placed) {
     const std::uint64_t vertexCount = mesh.vertices.size();
     const bool wide = mesh.vertices.size() > maxVerticesFor16BitIndices;
 
     Accessor positions = accessor(0, floatComponent, vertexCount, "VEC3");
     positions.min.assign(3, std::numeric_limits<float>::infinity());
     positions.max.assign(3, -std::numeric_limits<float>::infinity());
-    for (const Vertex& v : mesh.vertices) {
-        const auto p = mapPoint(axes::glb.points, v);
+    forEachPosition(mesh, placed.get(), [&](const std::array<float, 3>& p) {
         for (std::size_t c = 0; c < 3; ++c) {
             positions.min[c] = std::min(positions.min[c], p[c]);
             positions.max[c] = std::max(positions.max[c], p[c]);
         }
-    }
-    positions.bufferView = addBufferView(plan, 12 * vertexCount, arrayBuffer, [&mesh](OutputFile& out) {
-        for (const Vertex& v : mesh.vertices) {
-            const auto p = mapPoint(axes::glb.points, v);
-            out.bytes(p.data(), sizeof p);
-        }
+    });
+    positions.bufferView = addBufferView(plan, 12 * vertexCount, arrayBuffer, [&mesh, placed](OutputFile& out) {
+        forEachPosition(mesh, placed.get(), [&](const std::array<float, 3>& p) { out.bytes(p.data(), sizeof p); });
     });
     const std::size_t position = addAccessor(plan, std::move(positions));
 
-    const std::size_t normalView = addBufferView(plan, 12 * vertexCount, arrayBuffer, [&mesh](OutputFile& out) {
-        for (const Normal& n : mesh.normals) {
+    const std::size_t normalView = addBufferView(plan, 12 * vertexCount, arrayBuffer, [&mesh, placed](OutputFile& out) {
+        for (const Normal& n : placed ? placed->normals : mesh.normals) {
             const auto g = unitNormal(n);
             out.bytes(g.data(), sizeof g);
         }
@@ -143,16 +153,30 @@ std::size_t addNode(Plan& plan, Node node) { return append(plan.nodes, std::move
 std::size_t addSkin(Plan& plan, Skin skin) { return append(plan.skins, std::move(skin)); }
 std::size_t addAnimation(Plan& plan, Animation animation) { return append(plan.animations, std::move(animation)); }
 
-Plan planGltf(const Model& model, std::span<const EmbeddedImage> images) {
+Plan planGltf(const Model& model, std::span<const EmbeddedImage> images, const MotionSet* motions) {
     Plan plan;
+    const bool rigged = !model.skeleton.bones.empty();
+    const BindPose pose = rigged ? bindPose(model.skeleton) : BindPose{};
+    std::vector<std::size_t> skinnedNodes;
     for (std::uint32_t k = 0; k < meshCount(model); ++k) {
         const ::Mesh& mesh = model.meshes[k];
         Node node;
         node.name = meshName(k);
         const std::uint64_t indexCount = mesh.indices.size() / 3 * 3;  // whole triangles
-        if (indexCount > 0) node.mesh = addMesh(plan, {node.name, {addMeshData(plan, mesh, indexCount)}});
+        if (indexCount > 0) {
+            const bool skinned = rigged && !mesh.skin.empty();
+            Primitive primitive =
+                addMeshData(plan, mesh, indexCount, skinned ? placeBoneSpaceVertices(mesh, pose) : nullptr);
+            if (skinned) addSkinAttributes(plan, model, mesh, primitive);
+            node.mesh = addMesh(plan, {node.name, {std::move(primitive)}});
+            if (skinned) skinnedNodes.push_back(plan.nodes.size());
+        }
         plan.scene.nodes.push_back(addNode(plan, std::move(node)));
     }
+    // Skinned mesh nodes stay at the scene's root without a transform, as glTF asks.
+    const SkinNodes rig = planSkin(plan, model);
+    for (std::size_t node : skinnedNodes) plan.nodes[node].skin = rig.skin;
+    if (motions) planAnimations(plan, model, *motions, rig.boneNodes);
     for (std::uint32_t m = 0; m < materialCount(model); ++m)
         addMaterial(plan, materialOf(model.materials[m], m, images.size()));
     // Texture i shows image i, so a material's texture value - 1 names both.

@@ -7,6 +7,7 @@
 // the plan: each buffer view carries the function that streams them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,10 +88,14 @@ struct Mesh {
     std::vector<Primitive> primitives;
 };
 
+// A node's transform, when it has one, as translation and rotation (the parts that
+// animation channels target); none: the identity.
 struct Node {
     std::string name;
     std::optional<std::size_t> mesh, skin;
     std::vector<std::size_t> children;
+    std::optional<std::array<float, 3>> translation;
+    std::optional<std::array<float, 4>> rotation;  // unit quaternion x, y, z, w
 };
 
 struct Skin {
@@ -151,8 +156,13 @@ std::size_t addAnimation(Plan& plan, Animation animation);
 // The document of a model: per model mesh a node, and for a mesh with at least one
 // whole triangle a glTF mesh of one primitive with POSITION, NORMAL, TEXCOORD_0 and
 // indices; a material per model material; a texture and a PNG image per embedded
-// image, stored in the binary chunk unless the image has a URI. The model must pass validateModel; `model` and `images` must outlive the plan.
-Plan planGltf(const Model& model, std::span<const EmbeddedImage> images);
+// image, stored in the binary chunk unless the image has a URI. A model with bones
+// gets its rig (gltf_skin.h): each mesh with skin data adds JOINTS_0 and WEIGHTS_0 and
+// its node takes the skin, and vertices kept in their bone's space are written where
+// the bind pose places them. The model must pass validateModel and checkSkeleton;
+// `model` and `images` must outlive the plan. With `motions`, each motion that moves a
+// bone is an animation (gltf_animation.h).
+Plan planGltf(const Model& model, std::span<const EmbeddedImage> images, const MotionSet* motions = nullptr);
 
 // The JSON chunk of a plan, not yet padded.
 std::string gltfJson(const Plan& plan);

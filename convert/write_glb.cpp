@@ -5,6 +5,7 @@
 
 #include "gltf_plan.h"
 #include "output_file.h"
+#include "skeleton.h"
 #include "writers.h"
 
 namespace {
@@ -52,5 +53,10 @@ bool gltf::writeGlbFile(const std::string& path, const Plan& plan, std::string& 
 bool writeGlb(const std::string& path, const Model& model, WriteContext& context) {
     // JSON and glTF readers take no value that is not a finite number.
     if (!acceptModel(path, model, context, {.allowNonFinite = false})) return false;
-    return gltf::writeGlbFile(path, gltf::planGltf(model, context.images), context.error);
+    // The rig goes out only when it is whole.
+    if (const std::string why = checkSkeleton(model); !why.empty()) {
+        context.error = "cannot write '" + path + "': " + why;
+        return false;
+    }
+    return gltf::writeGlbFile(path, gltf::planGltf(model, context.images, context.motions), context.error);
 }

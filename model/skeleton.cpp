@@ -1,5 +1,6 @@
 #include "skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -130,6 +131,12 @@ std::string checkSkeleton(const Model& model) {
         for (std::size_t k : walk) state[k] = 2;
         walk.clear();
     }
+    // Matrices and bone-space vertices that leave the range of a float would give
+    // writers infinities and NaNs to store.
+    const BindPose pose = bindPose(skeleton);
+    for (std::size_t b = 0; b < count; ++b)
+        if (!std::ranges::all_of(pose.world[b].m, [](float f) { return std::isfinite(f); }))
+            return "bone '" + skeleton.bones[b].name + "' has a bind pose that is not a finite number";
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
         const Mesh& mesh = model.meshes[m];
         if (mesh.skin.empty()) continue;
@@ -145,6 +152,14 @@ std::string checkSkeleton(const Model& model) {
                 if (!std::isfinite(mesh.skin[v].weights[slot]))
                     return "mesh " + std::to_string(m) + ", vertex " + std::to_string(v) +
                            " has a weight that is not a finite number";
+            }
+        if (mesh.skinSpace == SkinSpace::bone)
+            for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+                const Vertex& vertex = mesh.vertices[v];
+                const Vec3 p = transformPoint(pose.world[mesh.skin[v].joints[0]], {vertex.x, vertex.y, vertex.z});
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                    return "mesh " + std::to_string(m) + ", vertex " + std::to_string(v) +
+                           " has no finite position once its bone places it";
             }
     }
     return {};

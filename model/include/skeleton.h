@@ -44,6 +44,8 @@ BindPose bindPose(const Skeleton& skeleton);
 
 // Empty when the skeleton and the skin data of `model` agree, otherwise why not: the
 // reader's own complaint, a parent name that names no bone, a cycle of parents, skin
-// data that does not match its mesh, a vertex naming a bone that does not exist, or a
-// weight that is not finite. A model without bones and without skin data passes.
+// data that does not match its mesh, a vertex naming a bone that does not exist, a
+// weight that is not finite, a bind pose that is not finite, or a vertex kept in its
+// bone's space (SkinSpace::bone) that the bind pose moves beyond the range of a float.
+// A model without bones and without skin data passes.
 std::string checkSkeleton(const Model& model);

@@ -6,12 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <limits>
 
 #include "model.h"
 #include "ogf_builder.h"
 #include "skeleton.h"
+#include "skeleton_mutations.h"
 
 namespace {
 
@@ -220,28 +219,24 @@ TEST(SkeletonSamples, BindPosePutsVerticesInsideTheirBones) {
 
 // ---- Broken skeleton data ----------------------------------------------------------
 
-struct Mutation {
-    const char* name;
-    std::function<void(OgfSkeletonModel&)> apply;
-    const char* reason;  // part of what checkSkeleton says
-};
-
-const Mutation mutations[] = {
-    {"unknown parent", [](OgfSkeletonModel& m) { m.bones[2].parent = "nobody"; }, "names the parent 'nobody'"},
-    {"cycle", [](OgfSkeletonModel& m) { m.bones[0].parent = "head"; }, "cycle"},
-    {"bone index out of range", [](OgfSkeletonModel& m) { m.visuals[1].vertices[3].bones[1] = 9; },
-     "mesh 1, vertex 3 names bone 9, but there are 4 bones"},
-    {"one-link index beyond 16 bits", [](OgfSkeletonModel& m) { m.visuals[0].vertices[0].bones[0] = 70000; },
-     "beyond 65535"},
-    {"weight not finite",
-     [](OgfSkeletonModel& m) { m.visuals[2].vertices[1].weights[0] = std::numeric_limits<float>::quiet_NaN(); },
-     "mesh 2, vertex 1 has a weight that is not a finite number"},
-    {"bone names cut short", [](OgfSkeletonModel& m) { m.cutBoneNames = 30; }, "chunk 13"},
-    {"bone count with no bones behind it", [](OgfSkeletonModel& m) { m.cutBoneNames = 62 * 4; }, "bone count"},
-    {"IK data cut short", [](OgfSkeletonModel& m) { m.cutIkData = 20; }, "chunk 16"},
-    {"IK data missing", [](OgfSkeletonModel& m) { m.cutIkData = 1 << 20; }, "IK data"},
-    {"unknown IK data version", [](OgfSkeletonModel& m) { m.ikVersion = 7; }, "IK data version 7"},
-};
+// A vertex kept in its bone's space that the bind pose moves past the largest float.
+TEST(BrokenSkeleton, BoneSpaceVerticesMustStayFiniteWhenPlaced) {
+    Model m;
+    Bone far;
+    far.name = "far";
+    far.bindPosition = {3e38f, 0, 0};
+    m.skeleton.bones.push_back(far);
+    Mesh mesh;
+    mesh.vertices = {{0, 0, 0, 0, 0}, {3e38f, 0, 0, 0, 0}};
+    mesh.normals.resize(2);
+    mesh.skin.resize(2);
+    mesh.skin[0].weights[0] = mesh.skin[1].weights[0] = 1;
+    mesh.skinSpace = SkinSpace::bone;
+    m.meshes.push_back(mesh);
+    EXPECT_EQ(checkSkeleton(m), "mesh 0, vertex 1 has no finite position once its bone places it");
+    m.meshes[0].skinSpace = SkinSpace::model;  // the same values, already in the model's space
+    EXPECT_EQ(checkSkeleton(m), "");
+}
 
 void expectSameGeometry(const Model& a, const Model& b) {
     ASSERT_EQ(a.meshes.size(), b.meshes.size());
@@ -260,7 +255,7 @@ void expectSameGeometry(const Model& a, const Model& b) {
 TEST(BrokenSkeleton, GivesAReasonAndLeavesTheGeometryAlone) {
     const Model intact = load(ogfSkeleton(skinnedOgfModel()));
     ASSERT_EQ(checkSkeleton(intact), "");
-    for (const Mutation& mutation : mutations) {
+    for (const SkeletonMutation& mutation : skeletonMutations()) {
         SCOPED_TRACE(mutation.name);
         OgfSkeletonModel spec = skinnedOgfModel();
         mutation.apply(spec);

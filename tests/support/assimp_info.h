@@ -22,6 +22,7 @@ struct AssimpInfo {
     int exitCode = -1;
     std::string output;  // standard output and standard error, for messages
     long meshes = -1, vertices = -1, faces = -1;  // the "Meshes:", "Vertices:", "Faces:" lines
+    long bones = -1;                              // the "Bones:" line
     std::vector<AssimpMesh> meshTable;            // rows "    0 (name): [vertices / bones / faces | triangle]"
 };
 
@@ -40,6 +41,7 @@ inline AssimpInfo assimpInfo(const std::string& file, const std::vector<std::str
         if (std::sscanf(line.c_str(), "Meshes: %ld", &value) == 1 && info.meshes < 0) info.meshes = value;
         if (std::sscanf(line.c_str(), "Vertices: %ld", &value) == 1 && info.vertices < 0) info.vertices = value;
         if (std::sscanf(line.c_str(), "Faces: %ld", &value) == 1 && info.faces < 0) info.faces = value;
+        if (std::sscanf(line.c_str(), "Bones: %ld", &value) == 1 && info.bones < 0) info.bones = value;
         std::smatch m;
         if (std::regex_match(line, m, row))
             info.meshTable.push_back(

@@ -42,23 +42,27 @@ inline Glb parseGlb(const std::vector<std::uint8_t>& file) {
     return glb;
 }
 
-// The components of accessor `index` (floats, or unsigned 8-, 16- or 32-bit integers),
-// converted to T.
+// The components of accessor `index`, converted to T (floats, or integer indices).
 template <class T>
 std::vector<T> accessorValues(const Glb& glb, std::size_t index) {
     const auto& accessor = glb.json.at("accessors").at(index);
     const auto& view = glb.json.at("bufferViews").at(accessor.at("bufferView").get<std::size_t>());
     const std::string type = accessor.at("type");
-    const std::size_t components = type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "MAT4" ? 16 : 4;
+    const std::size_t components =
+        type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "MAT4" ? 16 : 4;
     const int componentType = accessor.at("componentType");
     const std::size_t size = componentType == 5121 ? 1 : componentType == 5123 ? 2 : 4;
-    const std::size_t count = accessor.at("count").get<std::size_t>() * components;
+    const std::size_t elements = accessor.at("count").get<std::size_t>(), count = elements * components;
+    // Elements follow each other at the view's stride, or packed without one.
+    const std::size_t stride = view.value("byteStride", components * size);
     const std::size_t offset = view.at("byteOffset").get<std::size_t>() + accessor.value("byteOffset", std::size_t{0});
-    if (offset + count * size > glb.bin.size() || count * size > view.at("byteLength").get<std::size_t>())
+    const std::size_t reach = elements == 0 ? 0 : (elements - 1) * stride + components * size;
+    if (offset + reach > glb.bin.size() ||
+        accessor.value("byteOffset", std::size_t{0}) + reach > view.at("byteLength").get<std::size_t>())
         throw std::runtime_error("accessor " + std::to_string(index) + " reaches past its data");
     std::vector<T> values(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = glb.bin.data() + offset + i * size;
+        const std::uint8_t* p = glb.bin.data() + offset + i / components * stride + i % components * size;
         if (componentType == 5126) {
             float f;
             std::memcpy(&f, p, 4);

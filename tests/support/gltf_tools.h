@@ -34,9 +34,8 @@ inline ProcessResult validateGltf(const std::string& path) {
 inline bool haveBlender() { return std::system("command -v blender > /dev/null 2>&1") == 0; }
 
 // What Blender imported from each .glb, .obj, .dae or .stl file, in one Blender run:
-// per file {"meshes": [{"name", "vertices", "faces"}], "images": [{"name", "width",
-// "height"}], "actions": [{"name", "frames": [first, last]}]}. A file that failed to
-// import is missing; `log` has Blender's output.
+// per file the record that blender_import.py prints (meshes, images, armatures and
+// actions). A file that failed to import is missing; `log` has Blender's output.
 inline std::map<std::string, nlohmann::json> blenderImport(const std::vector<std::string>& paths, std::string& log) {
     std::vector<std::string> args{"-b", "--factory-startup", "--python", LUMENO_SOURCE_DIR "/tests/gltf/blender_import.py",
                                   "--"};
