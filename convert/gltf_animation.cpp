@@ -29,19 +29,16 @@ bool neverChanges(const std::vector<Key>& keys) {
     });
 }
 
-// The floats of one motion's accessors, laid out one after another in one buffer view.
-struct MotionData {
-    std::vector<float> values;
-    struct Range {
-        std::size_t start, count;
-        const char* type;
-    };
-    std::vector<Range> ranges;
+// One accessor of a motion, its floats made as the buffer view is written: key times,
+// or the keys of one channel. The motion's accessors follow each other in one view.
+struct Segment {
+    const char* type;  // "SCALAR" times, "VEC4" rotations, "VEC3" translations
+    std::size_t count;
+    const MotionTrack* track;  // none for times
+    bool varying;              // times: one per frame; otherwise 0 then `end`
+    float end;
 
-    std::size_t begin(std::size_t count, const char* type) {
-        ranges.push_back({values.size(), count, type});
-        return ranges.size() - 1;
-    }
+    std::size_t components() const { return type[3] == '4' ? 4 : type[3] == '3' ? 3 : 1; }
 };
 
 // Key i of `count` as it goes out: a track that never changes repeats its first key.
@@ -52,22 +49,27 @@ const Key& keyAt(const std::vector<Key>& keys, std::size_t i, bool varying) {
     return varying ? keys[std::min(i, keys.size() - 1)] : keys[0];
 }
 
-// Rotations keep to the side of the key before them.
-void appendRotations(MotionData& data, const std::vector<RotationKey>& keys, std::size_t count, bool varying) {
-    std::array<float, 4> previous{0, 0, 0, 1};
-    for (std::size_t i = 0; i < count; ++i) {
-        auto q = gltfRotation(keyAt(keys, i, varying));
-        if (i > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
-            for (float& c : q) c = -c;
-        data.values.insert(data.values.end(), q.begin(), q.end());
-        previous = q;
-    }
-}
-
-void appendTranslations(MotionData& data, const std::vector<Vec3>& keys, std::size_t count, bool varying) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto t = gltfTranslation(keyAt(keys, i, varying));
-        data.values.insert(data.values.end(), t.begin(), t.end());
+void writeSegment(OutputFile& out, const Segment& s) {
+    if (!s.track) {
+        for (std::size_t i = 0; i < s.count; ++i) {
+            const float time = s.varying ? frameTime(static_cast<std::uint32_t>(i)) : i == 0 ? 0 : s.end;
+            out.bytes(&time, sizeof time);
+        }
+    } else if (s.components() == 4) {
+        // Each rotation on the side of the key before it: the shorter way between them.
+        std::array<float, 4> previous{0, 0, 0, 1};
+        for (std::size_t i = 0; i < s.count; ++i) {
+            auto q = gltfRotation(keyAt(s.track->rotations, i, s.varying));
+            if (i > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
+                for (float& c : q) c = -c;
+            out.bytes(q.data(), sizeof q);
+            previous = q;
+        }
+    } else {
+        for (std::size_t i = 0; i < s.count; ++i) {
+            const auto t = gltfTranslation(keyAt(s.track->translations, i, s.varying));
+            out.bytes(t.data(), sizeof t);
+        }
     }
 }
 
@@ -140,54 +142,46 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
     const std::uint32_t length = std::max<std::uint32_t>(motion.length, 1);
     const std::size_t constantKeys = !anyVarying && length > 1 ? 2 : 1;
 
-    MotionData data;
+    const float end = frameTime(length - 1);
+    std::vector<Segment> segments;
     std::size_t frameTimes = 0, constantTimes = 0;
     if (anyVarying) {
-        frameTimes = data.begin(length, "SCALAR");
-        for (std::uint32_t f = 0; f < length; ++f) data.values.push_back(frameTime(f));
+        frameTimes = segments.size();
+        segments.push_back({"SCALAR", length, nullptr, true, end});
     }
     const bool anyConstant = std::any_of(channels.begin(), channels.end(), [](const Channel& c) { return !c.varying; });
     if (anyConstant) {
-        constantTimes = data.begin(constantKeys, "SCALAR");
-        data.values.push_back(0);
-        if (constantKeys == 2) data.values.push_back(frameTime(length - 1));
+        constantTimes = segments.size();
+        segments.push_back({"SCALAR", constantKeys, nullptr, false, end});
     }
-    std::vector<std::size_t> outputs;
-    for (const Channel& c : channels) {
-        const bool rotation = c.path[0] == 'r';
-        const std::size_t keys = c.varying ? length : constantKeys;
-        outputs.push_back(data.begin(keys, rotation ? "VEC4" : "VEC3"));
-        if (rotation)
-            appendRotations(data, c.track->rotations, keys, c.varying);
-        else
-            appendTranslations(data, c.track->translations, keys, c.varying);
-    }
+    for (const Channel& c : channels)
+        segments.push_back({c.path[0] == 'r' ? "VEC4" : "VEC3", c.varying ? length : constantKeys, c.track, c.varying, 0});
 
-    const std::uint64_t bytes = data.values.size() * sizeof(float);
-    const std::vector<MotionData::Range> ranges = data.ranges;
-    const std::size_t view = gltf::addBufferView(plan, bytes, 0, [values = std::move(data.values)](OutputFile& out) {
-        out.bytes(values.data(), values.size() * sizeof(float));
-    });
-    // Accessor numbers of the ranges, in the order they were laid out.
+    std::uint64_t bytes = 0;
     std::vector<std::size_t> accessors;
-    for (const MotionData::Range& range : ranges) {
-        gltf::Accessor accessor = gltf::accessor(view, gltf::floatComponent, range.count, range.type);
-        accessor.byteOffset = range.start * sizeof(float);
+    for (const Segment& segment : segments) {
+        gltf::Accessor accessor = gltf::accessor(0, gltf::floatComponent, segment.count, segment.type);
+        accessor.byteOffset = bytes;
+        bytes += segment.count * segment.components() * sizeof(float);
         accessors.push_back(gltf::addAccessor(plan, std::move(accessor)));
     }
+    const std::size_t view = gltf::addBufferView(plan, bytes, 0, [segments](OutputFile& out) {
+        for (const Segment& segment : segments) writeSegment(out, segment);
+    });
+    for (std::size_t a : accessors) plan.accessors[a].bufferView = view;
     // Sampler inputs carry their bounds.
     const auto bound = [&](std::size_t range, float last) {
         plan.accessors[accessors[range]].min = {0};
         plan.accessors[accessors[range]].max = {last};
     };
-    if (anyVarying) bound(frameTimes, frameTime(length - 1));
-    if (anyConstant) bound(constantTimes, constantKeys == 2 ? frameTime(length - 1) : 0);
+    if (anyVarying) bound(frameTimes, end);
+    if (anyConstant) bound(constantTimes, constantKeys == 2 ? end : 0);
 
     gltf::Animation animation;
     animation.name = motion.name;
     for (std::size_t c = 0; c < channels.size(); ++c) {
         const std::size_t input = accessors[channels[c].varying ? frameTimes : constantTimes];
-        animation.samplers.push_back({input, accessors[outputs[c]], nullptr});
+        animation.samplers.push_back({input, accessors[c + (anyVarying ? 1 : 0) + (anyConstant ? 1 : 0)], nullptr});
         animation.channels.push_back({c, channels[c].node, channels[c].path});
     }
     animation.extras = extrasOf(motion, set);

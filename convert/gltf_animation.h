@@ -28,6 +28,6 @@ inline constexpr float motionFramesPerSecond = 30;
 // Adds the animations of `motions` to the plan; `boneNodes[i]` is the node of bone i of
 // the model's skeleton. A track is matched to the first bone of its name; tracks of
 // other names are left out, and so is a motion left without a channel. The keys are
-// copied: `motions` need not outlive the plan.
+// converted as the buffer views are written: `motions` must outlive the plan.
 void planAnimations(gltf::Plan& plan, const Model& model, const MotionSet& motions,
                     std::span<const std::size_t> boneNodes);

@@ -160,8 +160,8 @@ std::size_t addAnimation(Plan& plan, Animation animation);
 // gets its rig (gltf_skin.h): each mesh with skin data adds JOINTS_0 and WEIGHTS_0 and
 // its node takes the skin, and vertices kept in their bone's space are written where
 // the bind pose places them. The model must pass validateModel and checkSkeleton;
-// `model` and `images` must outlive the plan. With `motions`, each motion that moves a
-// bone is an animation (gltf_animation.h).
+// `model` and `images` must outlive the plan. With `motions` (which must outlive it
+// too), each motion that moves a bone is an animation (gltf_animation.h).
 Plan planGltf(const Model& model, std::span<const EmbeddedImage> images, const MotionSet* motions = nullptr);
 
 // The JSON chunk of a plan, not yet padded.
