@@ -49,12 +49,36 @@ const Key& keyAt(const std::vector<Key>& keys, std::size_t i, bool varying) {
     return varying ? keys[std::min(i, keys.size() - 1)] : keys[0];
 }
 
-void writeSegment(OutputFile& out, const Segment& s) {
+// Floats gathered to go out in blocks rather than one key at a time.
+class FloatBlock {
+public:
+    explicit FloatBlock(OutputFile& out) : out_(out) {}
+    ~FloatBlock() { flush(); }
+    FloatBlock(const FloatBlock&) = delete;
+    FloatBlock& operator=(const FloatBlock&) = delete;
+
+    template <std::size_t n>
+    void put(const std::array<float, n>& values) {
+        if (used_ + n > std::size(block_)) flush();
+        std::copy(values.begin(), values.end(), block_ + used_);
+        used_ += n;
+    }
+
+private:
+    void flush() {
+        out_.bytes(block_, used_ * sizeof(float));
+        used_ = 0;
+    }
+
+    OutputFile& out_;
+    float block_[1024];
+    std::size_t used_ = 0;
+};
+
+void writeSegment(FloatBlock& out, const Segment& s) {
     if (!s.track) {
-        for (std::size_t i = 0; i < s.count; ++i) {
-            const float time = s.varying ? frameTime(static_cast<std::uint32_t>(i)) : i == 0 ? 0 : s.end;
-            out.bytes(&time, sizeof time);
-        }
+        for (std::size_t i = 0; i < s.count; ++i)
+            out.put(std::array{s.varying ? frameTime(static_cast<std::uint32_t>(i)) : i == 0 ? 0 : s.end});
     } else if (s.components() == 4) {
         // Each rotation on the side of the key before it: the shorter way between them.
         std::array<float, 4> previous{0, 0, 0, 1};
@@ -62,14 +86,11 @@ void writeSegment(OutputFile& out, const Segment& s) {
             auto q = gltfRotation(keyAt(s.track->rotations, i, s.varying));
             if (i > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
                 for (float& c : q) c = -c;
-            out.bytes(q.data(), sizeof q);
+            out.put(q);
             previous = q;
         }
     } else {
-        for (std::size_t i = 0; i < s.count; ++i) {
-            const auto t = gltfTranslation(keyAt(s.track->translations, i, s.varying));
-            out.bytes(t.data(), sizeof t);
-        }
+        for (std::size_t i = 0; i < s.count; ++i) out.put(gltfTranslation(keyAt(s.track->translations, i, s.varying)));
     }
 }
 
@@ -166,7 +187,8 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
         accessors.push_back(gltf::addAccessor(plan, std::move(accessor)));
     }
     const std::size_t view = gltf::addBufferView(plan, bytes, 0, [segments](OutputFile& out) {
-        for (const Segment& segment : segments) writeSegment(out, segment);
+        FloatBlock block(out);
+        for (const Segment& segment : segments) writeSegment(block, segment);
     });
     for (std::size_t a : accessors) plan.accessors[a].bufferView = view;
     // Sampler inputs carry their bounds.
