@@ -149,15 +149,13 @@ PlannedMotions planOn(const MotionSet& set) {
 RotationKey negated(RotationKey q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
 TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
-    MotionSet set;
-    set.parts = {{"upper", {"spine", "head"}}};
-    Motion turn;
+    // The parts and playback parameters of the sample's "walk", its keys our own.
+    MotionSet set = omf::sampleMotions();
+    Motion turn = set.motions[0];
     turn.name = "turn";
     turn.length = 3;
-    turn.flags = motionflag::fx | motionflag::stopAtEnd;
-    turn.bonePart = 0;
-    turn.speed = 1.5f;
     turn.marks = {{"step", {{0.25f, 0.5f}}}};
+    turn.tracks.clear();
     const RotationKey q0 = omf::unitQuaternion(1, 2, 3, 0.5f), q1 = omf::unitQuaternion(1, 2, 3, 1.0f),
                       q2 = omf::unitQuaternion(1, 2, 3, 1.5f);
     // The second key on the far side of the sphere: written on the side of the first.
@@ -186,8 +184,8 @@ TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
     ASSERT_EQ(animations.size(), 2u);  // "ghost" moves no bone of the model
     const auto& a = animations[0];
     EXPECT_EQ(a.at("name"), "turn");
-    EXPECT_EQ(a.at("extras"), nlohmann::json::parse(R"({"speed":1.5,"power":1,"accrue":2,"falloff":2,"flags":3,
-        "bonePart":"upper","marks":[{"name":"step","intervals":[[0.25,0.5]]}]})"));
+    EXPECT_EQ(a.at("extras"), nlohmann::json::parse(R"({"speed":1.5,"power":0.5,"accrue":3,"falloff":4,"flags":65,
+        "bonePart":"legs","marks":[{"name":"step","intervals":[[0.25,0.5]]}]})"));
     const auto channel = [&](const nlohmann::json& animation, std::size_t c) {
         const auto& ch = animation.at("channels").at(c);
         const auto& sampler = animation.at("samplers").at(ch.at("sampler").get<std::size_t>());
