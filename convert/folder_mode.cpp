@@ -71,6 +71,14 @@ fs::path normalAbsolute(const fs::path& path) {
     return full;
 }
 
+// Why nothing is written through the link at `path`.
+std::string linkRefused(const fs::path& path) {
+    std::string why = "'";
+    why += path.string();
+    why += "' is a symbolic link; nothing is written through it";
+    return why;
+}
+
 // The folders below `base` down to `parent` exist as real folders, created where
 // missing; a link or a file among them stops the write.
 bool makeFolders(const fs::path& base, const fs::path& relativeParent, std::string& why) {
@@ -80,7 +88,7 @@ bool makeFolders(const fs::path& base, const fs::path& relativeParent, std::stri
         std::error_code error;
         const fs::file_status status = fs::symlink_status(at, error);
         if (fs::is_symlink(status)) {
-            why = "'" + at.string() + "' is a symbolic link; nothing is written through it";
+            why = linkRefused(at);
             return false;
         }
         if (fs::is_directory(status)) continue;
@@ -111,10 +119,13 @@ bool upToDate(const FolderJob& job, const fs::path& source, const fs::path& outp
     if (!job.inputsOf) return true;
     const auto inputs = job.inputsOf(source);
     if (!inputs) return false;
-    return std::all_of(inputs->begin(), inputs->end(), [&](const fs::path& input) {
-        const auto inputTime = modified(input);
-        return inputTime && *inputTime < *outputTime;
-    });
+    return std::all_of(inputs->madeFrom.begin(), inputs->madeFrom.end(),
+                       [&](const fs::path& input) {
+                           const auto inputTime = modified(input);
+                           return inputTime && *inputTime < *outputTime;
+                       }) &&
+           std::all_of(inputs->writtenWith.begin(), inputs->writtenWith.end(),
+                       [&](const fs::path& file) { return modified(file).has_value(); });
 }
 
 // The models under the source folder, with their outputs; everything else counted as
@@ -182,8 +193,7 @@ void convertItem(const FolderJob& job, const Item& item, Progress& progress) {
     if (!makeFolders(job.destinationDir, relativeOutput.parent_path(), why))
         return progress.failed(source.string(), why);
     if (fs::is_symlink(fs::symlink_status(output)))
-        return progress.failed(source.string(),
-                               "'" + output.string() + "' is a symbolic link; nothing is written through it");
+        return progress.failed(source.string(), linkRefused(output));
     if (!job.force && upToDate(job, source, output)) return progress.kept();
     const FileOutcome outcome = job.convert(source, output);
     if (outcome.ok)

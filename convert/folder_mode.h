@@ -18,10 +18,17 @@ struct FileOutcome {
 // Converts one model file to `destination` (written through a temporary file).
 using ConvertOne =
     std::function<FileOutcome(const std::filesystem::path& source, const std::filesystem::path& destination)>;
-// The other files that an output of `source` was made from (textures): an output is
-// kept only when it is newer than each of them. Nothing when they cannot be told,
+// What an output of `source` depends on besides the source: the files it was made from
+// (textures, motion files), each of which must be older than the output, and the files
+// that are written with it and that it refers to (the PNG copies of its textures),
+// each of which must exist. Their times are not compared with the output's: one written
+// just before the output may carry the same time.
+struct OutputInputs {
+    std::vector<std::filesystem::path> madeFrom, writtenWith;
+};
+// An output is kept only when its inputs allow it; nothing when they cannot be told,
 // and then the file is converted again.
-using InputsOf = std::function<std::optional<std::vector<std::filesystem::path>>(const std::filesystem::path& source)>;
+using InputsOf = std::function<std::optional<OutputInputs>(const std::filesystem::path& source)>;
 
 struct FolderJob {
     std::filesystem::path sourceDir, destinationDir;

@@ -206,15 +206,16 @@ int runFolder(unsigned format, const std::vector<std::string>& arguments) {
     if (cache) {
         // An output is made from its source, the texture files it uses (and the PNG
         // files it refers to), and the motion files that its references lead to.
-        job.inputsOf = [&](const std::filesystem::path& source) -> std::optional<std::vector<std::filesystem::path>> {
+        job.inputsOf = [&](const std::filesystem::path& source) -> std::optional<OutputInputs> {
             EmbeddedTextures textures;
             const LoadResult loaded = loadModel(source.string(), textureLookupOptions(*cache, textures));
             if (!loaded.model) return std::nullopt;
-            std::vector<std::filesystem::path> inputs(textures.usedFiles.begin(), textures.usedFiles.end());
+            OutputInputs inputs;
+            inputs.madeFrom.assign(textures.usedFiles.begin(), textures.usedFiles.end());
             if (cache->writesFiles())
-                for (const std::string& file : textures.usedFiles) inputs.push_back(cache->pngFileFor(file));
+                for (const std::string& file : textures.usedFiles) inputs.writtenWith.push_back(cache->pngFileFor(file));
             for (const std::string& file : referencedMotionFiles(source.string(), *loaded.model, cache->basePaths()))
-                inputs.emplace_back(file);
+                inputs.madeFrom.emplace_back(file);
             return inputs;
         };
     }

@@ -283,6 +283,18 @@ TEST(MorvaneFolder, GltfTexturesAreSharedOrWrittenOnceToTheTexturesFolder) {
     fs::last_write_time(dir / "tex/pic.tga", fs::file_time_type::clock::now() + std::chrono::seconds(5));
     r = morvaneIn(dir, {"10", "--textures", "pngs", "src", "linked"});
     EXPECT_NE(r.err.find("converted 2, kept 0,"), std::string::npos) << r.err;
+
+    // A PNG copy written in the same clock tick as an output does not make it stale;
+    // a missing one has it written again.
+    fs::last_write_time(dir / "tex/pic.tga", fs::last_write_time(dir / "tex/sub/grey.tga"));
+    fs::last_write_time(dir / "pngs/tex/sub/grey.png", fs::last_write_time(dir / "linked/a.glb"));
+    r = morvaneIn(dir, {"10", "--textures", "pngs", "src", "linked"});
+    EXPECT_NE(r.err.find("converted 0, kept 2,"), std::string::npos) << r.err;
+    // (The model converted first writes it; the other may then find it there.)
+    fs::remove(dir / "pngs/tex/sub/grey.png");
+    r = morvaneIn(dir, {"10", "--textures", "pngs", "src", "linked"});
+    EXPECT_EQ(r.err.find("converted 0,"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "pngs/tex/sub/grey.png"));
 }
 
 }  // namespace
