@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -71,7 +72,11 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     } else if (format && format->embedsTextures) {
         options = embeddedTextureOptions(basePaths, textures);
     }
-    const LoadResult loaded = loadModel(source, options);
+    // The file is read once: the motions inside it keep its bytes for their keys.
+    auto bytes = std::make_shared<FileBytes>();
+    LoadResult loaded;
+    if (readFileBytes(source, *bytes, loaded.error)) loaded = loadModelFromMemory(*bytes, options, source);
+    if (!format || !format->writesRig) bytes.reset();
     // A format that carries the rig takes a model with broken skeleton data as bad, the
     // way a model that does not load is.
     const std::string skeletonFault =
@@ -87,7 +92,7 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     // or the base paths, and the files of the request.
     GatheredMotions motions;
     if (format && format->writesRig) {
-        motions = gatherMotions(source, model, request.motionFiles, basePaths);
+        motions = gatherMotions(source, std::move(bytes), model, request.motionFiles, basePaths);
         for (const std::string& note : motions.notes) console.note(note);
     } else if (format && !request.motionFiles.empty()) {
         console.note("motion files left out: only format 10 stores motions");

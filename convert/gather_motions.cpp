@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 #include <system_error>
 
 #include "motion_files.h"
@@ -20,24 +22,26 @@ bool isOgf(const Model& model) { return model.type == modeltype::ogf4 || model.t
 
 // Empty when every bone that `set` keys is a bone of the skeleton; otherwise why not.
 std::string mismatch(const MotionSet& set, const Skeleton& skeleton) {
-    std::set<std::string> bones;
+    std::unordered_set<std::string_view> bones, keyed;
     for (const Bone& bone : skeleton.bones) bones.insert(bone.name);
-    std::set<std::string> missing, keyed;
+    std::set<std::string_view> missing;
     for (const Motion& motion : set.motions)
         for (const MotionTrack& track : motion.tracks) {
-            keyed.insert(track.boneName);
+            if (!keyed.insert(track.boneName).second) continue;
             if (!bones.contains(track.boneName)) missing.insert(track.boneName);
         }
     if (missing.empty()) return {};
     std::string why = missing.size() == keyed.size() ? "none of its bones is a bone of the model ("
                                                      : "bones that the model does not have (";
     std::size_t named = 0;
-    for (const std::string& name : missing) {
+    for (const std::string_view name : missing) {
         if (named == bonesNamed) {
             why += ", and " + std::to_string(missing.size() - named) + " more";
             break;
         }
-        why += (named++ > 0 ? ", '" : "'") + name + "'";
+        why += named++ > 0 ? ", '" : "'";
+        why += name;
+        why += "'";
     }
     return why + ")";
 }
@@ -48,8 +52,8 @@ public:
 
     // Takes the motions of `bytes` (`what` names them in a note), or notes why not.
     // `optional`: bytes without motions are no fault (a model that has none).
-    void take(std::span<const std::uint8_t> bytes, const std::string& what, bool optional = false) {
-        MotionReadResult read = readMotions(bytes);
+    void take(std::shared_ptr<const FileBytes> bytes, const std::string& what, bool optional = false) {
+        MotionReadResult read = readMotions(std::move(bytes));
         if (!read.error.empty()) return note(what, read.error);
         if (read.motions.motions.empty()) {
             if (!optional) note(what, "it holds no motions");
@@ -65,10 +69,10 @@ public:
         fs::path key = fs::weakly_canonical(path, error);
         if (error) key = path;
         if (!filesRead_.insert(key.string()).second) return;
-        std::vector<std::uint8_t> bytes;
+        auto bytes = std::make_shared<FileBytes>();
         std::string why;
-        if (!readFileBytes(path, bytes, why)) return note(what, why);
-        take(bytes, what);
+        if (!readFileBytes(path, *bytes, why)) return note(what, why);
+        take(std::move(bytes), what);
     }
 
     void note(const std::string& what, const std::string& why) { out_.notes.push_back(what + " left out: " + why); }
@@ -113,8 +117,9 @@ bool holdsMotions(const Model& model) { return isOgf(model) && !model.skeleton.b
 
 }  // namespace
 
-GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
-                              std::span<const std::string> motionFiles, const BasePaths& basePaths) {
+GatheredMotions gatherMotions(const std::string& modelPath, std::shared_ptr<const FileBytes> modelBytes,
+                              const Model& model, std::span<const std::string> motionFiles,
+                              const BasePaths& basePaths) {
     GatheredMotions out;
     Gatherer gatherer(model, out);
     if (model.skeleton.bones.empty()) {
@@ -122,20 +127,15 @@ GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
             gatherer.note("motion file '" + file + "'", "the model has no skeleton");
         return out;
     }
-    if (holdsMotions(model)) {
-        std::vector<std::uint8_t> bytes;
-        std::string why;
-        if (!readFileBytes(modelPath, bytes, why)) {
-            gatherer.note("the motions of '" + modelPath + "'", why);
-        } else {
-            gatherer.take(bytes, "the motions inside '" + modelPath + "'", true);
-            for (const auto& [reference, path] : resolveReferences(modelPath, bytes, basePaths)) {
-                if (path)
-                    gatherer.takeFile(*path, "motion file '" + *path + "'");
-                else
-                    gatherer.note("motion reference '" + reference + "'",
-                                  "no motion file under the model's meshes folder or the base paths");
-            }
+    if (holdsMotions(model) && modelBytes) {
+        const auto references = resolveReferences(modelPath, *modelBytes, basePaths);
+        gatherer.take(std::move(modelBytes), "the motions inside '" + modelPath + "'", true);
+        for (const auto& [reference, path] : references) {
+            if (path)
+                gatherer.takeFile(*path, "motion file '" + *path + "'");
+            else
+                gatherer.note("motion reference '" + reference + "'",
+                              "no motion file under the model's meshes folder or the base paths");
         }
     }
     for (const std::string& file : motionFiles) gatherer.takeFile(file, "motion file '" + file + "'");
@@ -145,7 +145,7 @@ GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
 std::vector<std::string> referencedMotionFiles(const std::string& modelPath, const Model& model,
                                                const BasePaths& basePaths) {
     std::vector<std::string> files;
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     std::string why;
     if (!holdsMotions(model) || !readFileBytes(modelPath, bytes, why)) return files;
     for (auto& [reference, path] : resolveReferences(modelPath, bytes, basePaths))

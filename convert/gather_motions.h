@@ -4,6 +4,8 @@
 // whole or left out with one note that names it and says why; the conversion goes on.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,14 +20,16 @@ struct GatheredMotions {
     std::vector<std::string> notes;
 };
 
-// The motions for `model`, loaded from `modelPath`, in this order: inside the model,
+// The motions for `model`, loaded from `modelPath` whose bytes are `modelBytes` (the
+// motions inside it keep them for their keys), in this order: inside the model,
 // through its references (findMotionFile with `basePaths`), then `motionFiles`. Only
 // an OGF model holds motions or references; a model without bones takes none, and each
 // of `motionFiles` gets a note. A source is taken when every bone it keys is a bone of
 // the model; a file found twice is read once, and a motion whose name came before is
 // left out silently, so that each name is written once.
-GatheredMotions gatherMotions(const std::string& modelPath, const Model& model,
-                              std::span<const std::string> motionFiles, const BasePaths& basePaths);
+GatheredMotions gatherMotions(const std::string& modelPath, std::shared_ptr<const FileBytes> modelBytes,
+                              const Model& model, std::span<const std::string> motionFiles,
+                              const BasePaths& basePaths);
 
 // The motion files that the references of the model at `modelPath` lead to, as
 // gatherMotions finds them (nothing for a model without bones, or not an OGF model).

@@ -3,10 +3,11 @@
 #include "gltf_animation.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "output_file.h"
@@ -16,17 +17,19 @@ namespace {
 
 constexpr float frameTime(std::uint32_t frame) { return static_cast<float>(frame) / motionFramesPerSecond; }
 
-std::array<float, 4> gltfRotation(const RotationKey& q) { return {q.x, -q.y, -q.z, q.w}; }
-std::array<float, 3> gltfTranslation(const Vec3& t) { return {t.x, -t.y, -t.z}; }
-
-template <class Key>
-bool neverChanges(const std::vector<Key>& keys) {
-    return std::all_of(keys.begin(), keys.end(), [&](const Key& k) {
-        if constexpr (std::is_same_v<Key, RotationKey>)
-            return k.x == keys[0].x && k.y == keys[0].y && k.z == keys[0].z && k.w == keys[0].w;
-        else
-            return k.x == keys[0].x && k.y == keys[0].y && k.z == keys[0].z;
-    });
+// True when every key equals the first.
+template <class Keys>
+bool neverChanges(const Keys& keys) {
+    const auto first = keys[0];
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const auto k = keys[i];
+        if constexpr (std::is_same_v<decltype(first), const RotationKey>) {
+            if (k.x != first.x || k.y != first.y || k.z != first.z || k.w != first.w) return false;
+        } else {
+            if (k.x != first.x || k.y != first.y || k.z != first.z) return false;
+        }
+    }
+    return true;
 }
 
 // One accessor of a motion, its floats made as the buffer view is written: key times,
@@ -34,6 +37,7 @@ bool neverChanges(const std::vector<Key>& keys) {
 struct Segment {
     const char* type;  // "SCALAR" times, "VEC4" rotations, "VEC3" translations
     std::size_t count;
+    const Motion* motion;      // none for times
     const MotionTrack* track;  // none for times
     bool varying;              // times: one per frame; otherwise 0 then `end`
     float end;
@@ -41,56 +45,81 @@ struct Segment {
     std::size_t components() const { return type[3] == '4' ? 4 : type[3] == '3' ? 3 : 1; }
 };
 
-// Key i of `count` as it goes out: a track that never changes repeats its first key.
-// A keyed track holds the motion's length in keys (the reader makes sure); should it
-// hold fewer, its last key stands for the rest, so that the counts stay as planned.
-template <class Key>
-const Key& keyAt(const std::vector<Key>& keys, std::size_t i, bool varying) {
-    return varying ? keys[std::min(i, keys.size() - 1)] : keys[0];
+// Keys are decoded and written a block at a time.
+constexpr std::size_t keysPerBlock = 256;
+
+// `count` values of `size` bytes, stored `n` at a time by `put(first, n, char* at)`.
+template <std::size_t size, class Put>
+void writeBlocks(OutputFile& out, std::size_t count, Put put) {
+    for (std::size_t first = 0; first < count; first += keysPerBlock) {
+        const std::size_t n = std::min(keysPerBlock, count - first);
+        out.format(n * size, [&](char* at) {
+            put(first, n, at);
+            return at + n * size;
+        });
+    }
 }
 
-// Floats gathered to go out in blocks rather than one key at a time.
-class FloatBlock {
-public:
-    explicit FloatBlock(OutputFile& out) : out_(out) {}
-    ~FloatBlock() { flush(); }
-    FloatBlock(const FloatBlock&) = delete;
-    FloatBlock& operator=(const FloatBlock&) = delete;
+// Key i of a segment: a track that never changes repeats its first key. A keyed track
+// holds the motion's length in keys (the reader makes sure); should it hold fewer, its
+// last key stands for the rest (as the key views give it), so that the counts stay as
+// planned.
+template <class Keys, class... Components>
+void decodeBlock(const Keys& keys, const Segment& s, std::size_t first, std::size_t n, Components*... components) {
+    if (s.varying && first + n <= keys.size()) return keys.decode(first, n, components...);
+    for (std::size_t i = 0; i < n; ++i)
+        keys.decode(s.varying ? std::min(first + i, keys.size() - 1) : 0, 1, (components + i)...);
+}
 
-    template <std::size_t n>
-    void put(const std::array<float, n>& values) {
-        if (used_ + n > std::size(block_)) flush();
-        std::copy(values.begin(), values.end(), block_ + used_);
-        used_ += n;
-    }
-
-private:
-    void flush() {
-        out_.bytes(block_, used_ * sizeof(float));
-        used_ = 0;
-    }
-
-    OutputFile& out_;
-    float block_[1024];
-    std::size_t used_ = 0;
-};
-
-void writeSegment(FloatBlock& out, const Segment& s) {
+void writeSegment(OutputFile& out, const Segment& s) {
     if (!s.track) {
-        for (std::size_t i = 0; i < s.count; ++i)
-            out.put(std::array{s.varying ? frameTime(static_cast<std::uint32_t>(i)) : i == 0 ? 0 : s.end});
+        writeBlocks<sizeof(float)>(out, s.count, [&](std::size_t first, std::size_t n, char* at) {
+            for (std::size_t i = first; i < first + n; ++i, at += sizeof(float)) {
+                const float time = s.varying ? frameTime(static_cast<std::uint32_t>(i)) : i == 0 ? 0 : s.end;
+                std::memcpy(at, &time, sizeof time);
+            }
+        });
     } else if (s.components() == 4) {
-        // Each rotation on the side of the key before it: the shorter way between them.
-        std::array<float, 4> previous{0, 0, 0, 1};
-        for (std::size_t i = 0; i < s.count; ++i) {
-            auto q = gltfRotation(keyAt(s.track->rotations, i, s.varying));
-            if (i > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
-                for (float& c : q) c = -c;
-            out.put(q);
-            previous = q;
-        }
+        // In glTF's axes, (x, -y, -z, w); each rotation on the side of the key before it
+        // as written: the shorter way between them. The side follows from the keys as
+        // read (the change of axes keeps dot products), so that the chain from one key to
+        // the next is a sign alone.
+        const RotationKeys keys = rotationsOf(*s.motion, *s.track);
+        float before[4] = {0, 0, 0, 1};  // the key before the block
+        float sign = 1;
+        writeBlocks<4 * sizeof(float)>(out, s.count, [&](std::size_t first, std::size_t n, char* at) {
+            float x[keysPerBlock], y[keysPerBlock], z[keysPerBlock], w[keysPerBlock], side[keysPerBlock];
+            decodeBlock(keys, s, first, n, x, y, z, w);
+            // Each key's dot product with the key before it, as read; then the sign that
+            // it goes out with.
+            side[0] = x[0] * before[0] + y[0] * before[1] + z[0] * before[2] + w[0] * before[3];
+            for (std::size_t i = 1; i < n; ++i) side[i] = x[i] * x[i - 1] + y[i] * y[i - 1] + z[i] * z[i - 1] + w[i] * w[i - 1];
+            for (std::size_t i = 0; i < n; ++i) {
+                if (first + i > 0) sign = side[i] < 0 ? -sign : side[i] > 0 ? sign : 1;
+                side[i] = sign;
+            }
+            before[0] = x[n - 1], before[1] = y[n - 1], before[2] = z[n - 1], before[3] = w[n - 1];
+            float v[4 * keysPerBlock];
+            for (std::size_t i = 0; i < n; ++i) {
+                v[4 * i] = side[i] * x[i];
+                v[4 * i + 1] = -side[i] * y[i];
+                v[4 * i + 2] = -side[i] * z[i];
+                v[4 * i + 3] = side[i] * w[i];
+            }
+            std::memcpy(at, v, n * 4 * sizeof(float));
+        });
     } else {
-        for (std::size_t i = 0; i < s.count; ++i) out.put(gltfTranslation(keyAt(s.track->translations, i, s.varying)));
+        const TranslationKeys keys = translationsOf(*s.motion, *s.track);
+        writeBlocks<3 * sizeof(float)>(out, s.count, [&](std::size_t first, std::size_t n, char* at) {
+            float x[keysPerBlock], y[keysPerBlock], z[keysPerBlock], v[3 * keysPerBlock];
+            decodeBlock(keys, s, first, n, x, y, z);
+            for (std::size_t i = 0; i < n; ++i) {
+                v[3 * i] = x[i];
+                v[3 * i + 1] = -y[i];
+                v[3 * i + 2] = -z[i];
+            }
+            std::memcpy(at, v, n * 3 * sizeof(float));
+        });
     }
 }
 
@@ -141,19 +170,18 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
         bool varying;
     };
     std::vector<Channel> channels;
+    std::vector<bool> moved(plan.nodes.size());
     for (const MotionTrack& track : motion.tracks) {
         const auto found = nodeOfBone.find(track.boneName);
         if (found == nodeOfBone.end()) continue;
         const std::size_t node = found->second;
         // Two tracks of one name: the first moves the bone; glTF takes one per target.
-        if (std::find_if(channels.begin(), channels.end(), [&](const Channel& c) { return c.node == node; }) !=
-            channels.end())
-            continue;
-        if (!track.rotations.empty())
-            channels.push_back({node, "rotation", &track, track.rotations.size() > 1 && !neverChanges(track.rotations)});
-        if (!track.translations.empty())
-            channels.push_back(
-                {node, "translation", &track, track.translations.size() > 1 && !neverChanges(track.translations)});
+        if (moved.at(node)) continue;
+        moved[node] = true;
+        const RotationKeys rotations = rotationsOf(motion, track);
+        const TranslationKeys translations = translationsOf(motion, track);
+        channels.push_back({node, "rotation", &track, rotations.size() > 1 && !neverChanges(rotations)});
+        channels.push_back({node, "translation", &track, translations.size() > 1 && !neverChanges(translations)});
     }
     if (channels.empty()) return;
 
@@ -168,15 +196,16 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
     std::size_t frameTimes = 0, constantTimes = 0;
     if (anyVarying) {
         frameTimes = segments.size();
-        segments.push_back({"SCALAR", length, nullptr, true, end});
+        segments.push_back({"SCALAR", length, nullptr, nullptr, true, end});
     }
     const bool anyConstant = std::any_of(channels.begin(), channels.end(), [](const Channel& c) { return !c.varying; });
     if (anyConstant) {
         constantTimes = segments.size();
-        segments.push_back({"SCALAR", constantKeys, nullptr, false, end});
+        segments.push_back({"SCALAR", constantKeys, nullptr, nullptr, false, end});
     }
     for (const Channel& c : channels)
-        segments.push_back({c.path[0] == 'r' ? "VEC4" : "VEC3", c.varying ? length : constantKeys, c.track, c.varying, 0});
+        segments.push_back(
+            {c.path[0] == 'r' ? "VEC4" : "VEC3", c.varying ? length : constantKeys, &motion, c.track, c.varying, 0});
 
     std::uint64_t bytes = 0;
     std::vector<std::size_t> accessors;
@@ -187,8 +216,7 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
         accessors.push_back(gltf::addAccessor(plan, std::move(accessor)));
     }
     const std::size_t view = gltf::addBufferView(plan, bytes, 0, [segments](OutputFile& out) {
-        FloatBlock block(out);
-        for (const Segment& segment : segments) writeSegment(block, segment);
+        for (const Segment& segment : segments) writeSegment(out, segment);
     });
     for (std::size_t a : accessors) plan.accessors[a].bufferView = view;
     // Sampler inputs carry their bounds.
@@ -217,5 +245,11 @@ void planAnimations(gltf::Plan& plan, const Model& model, const MotionSet& motio
     std::unordered_map<std::string, std::size_t> nodeOfBone;
     const auto& bones = model.skeleton.bones;
     for (std::size_t i = 0; i < bones.size() && i < boneNodes.size(); ++i) nodeOfBone.emplace(bones[i].name, boneNodes[i]);
+    // Two accessors of times per motion and two of keys per track, at most.
+    std::size_t accessors = plan.accessors.size();
+    for (const Motion& motion : motions.motions) accessors += 2 + 2 * motion.tracks.size();
+    plan.accessors.reserve(accessors);
+    plan.animations.reserve(plan.animations.size() + motions.motions.size());
+    plan.bufferViews.reserve(plan.bufferViews.size() + motions.motions.size());
     for (const Motion& motion : motions.motions) planMotion(plan, motion, motions, nodeOfBone);
 }

@@ -1,236 +1,316 @@
 // The JSON chunk of a glTF plan. Arrays without records and values at their glTF
 // defaults are left out.
+//
+// A plan of many animations has tens of thousands of accessors, samplers and channels,
+// and the chunk megabytes of text: it is built in a buffer that is grown rarely, from
+// pieces whose lengths are known where they are written.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "gltf_plan.h"
 #include "xml_text.h"
 
 namespace gltf {
 
-// The shortest decimal that gives back the same value as a double, so that a reader
-// that compares in double precision finds exactly the float of the data.
-void appendJsonNumber(std::string& json, float value) {
-    char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
-    json.append(text, end);
-}
-
 namespace {
 
-void appendNumber(std::string& json, float value) { appendJsonNumber(json, value); }
+// Room enough for any one number.
+constexpr std::size_t numberRoom = 40;
 
-void appendNumber(std::string& json, std::uint64_t value) { json += std::to_string(value); }
-void appendNumber(std::string& json, int value) { json += std::to_string(value); }
-
-void appendString(std::string& json, const std::string& text) {
-    json += '"';
-    appendJsonString(text, json);
-    json += '"';
+// The shortest decimal that gives back the same value as a double, so that a reader
+// that compares in double precision finds exactly the float of the data.
+char* formatFloat(char* at, float value) {
+    return std::to_chars(at, at + numberRoom, static_cast<double>(value)).ptr;
 }
 
-// ,"key":value
+class Json {
+public:
+    explicit Json(std::size_t expected) { text_.resize(expected); }
+
+    // The text, which the builder leaves.
+    std::string take() {
+        text_.resize(size_);
+        return std::move(text_);
+    }
+
+    void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++size_;
+    }
+    void number(std::uint64_t value) {
+        char* at = room(numberRoom);
+        size_ += static_cast<std::size_t>(std::to_chars(at, at + numberRoom, value).ptr - at);
+    }
+    void number(int value) {
+        char* at = room(numberRoom);
+        size_ += static_cast<std::size_t>(std::to_chars(at, at + numberRoom, value).ptr - at);
+    }
+    void number(float value) {
+        char* at = room(numberRoom);
+        size_ += static_cast<std::size_t>(formatFloat(at, value) - at);
+    }
+    void quoted(const std::string& text) {
+        std::string escaped;
+        appendJsonString(text, escaped);
+        put('"');
+        put(escaped);
+        put('"');
+    }
+
+    // Objects: open() writes '{', each member() its key after a comma unless it is the
+    // object's first, and close() the '}' of an object that is a member itself.
+    void open() {
+        put('{');
+        first_ = true;
+    }
+    void close() {
+        put('}');
+        first_ = false;
+    }
+    void member(std::string_view key) {
+        if (!first_) put(',');
+        first_ = false;
+        put('"');
+        put(key);
+        put("\":");
+    }
+
+private:
+    // The text is written into the string's own characters up to its size, which runs
+    // ahead of what is written so far (`size_`).
+    char* room(std::size_t n) {
+        if (text_.size() - size_ < n) text_.resize(std::max(2 * text_.size(), size_ + n));
+        return text_.data() + size_;
+    }
+
+    std::string text_;
+    std::size_t size_ = 0;
+    bool first_ = true;
+};
+
 template <class Value>
-void appendMember(std::string& json, const char* key, const Value& value) {
-    json += ",\"";
-    json += key;
-    json += "\":";
+void member(Json& json, std::string_view key, const Value& value) {
+    json.member(key);
     if constexpr (std::is_same_v<Value, std::string>) {
-        appendString(json, value);
+        json.quoted(value);
     } else if constexpr (std::is_same_v<Value, const char*>) {
-        json += '"';
-        json += value;
-        json += '"';
+        json.put('"');
+        json.put(value);
+        json.put('"');
     } else if constexpr (std::is_same_v<Value, bool>) {
-        json += value ? "true" : "false";
-    } else if constexpr (std::is_same_v<Value, float>) {
-        appendNumber(json, value);
-    } else if constexpr (std::is_same_v<Value, int>) {
-        appendNumber(json, value);
+        json.put(value ? "true" : "false");
+    } else if constexpr (std::is_same_v<Value, float> || std::is_same_v<Value, int>) {
+        json.number(value);
     } else {
-        appendNumber(json, std::uint64_t{value});
+        json.number(std::uint64_t{value});
     }
 }
 
 template <class Value>
-void appendOptional(std::string& json, const char* key, const std::optional<Value>& value) {
-    if (value) appendMember(json, key, *value);
+void optionalMember(Json& json, std::string_view key, const std::optional<Value>& value) {
+    if (value) member(json, key, *value);
 }
 
 // [a,b,c]
 template <class List, class Item>
-void appendList(std::string& json, const List& list, Item item) {
-    json += '[';
+void list(Json& json, const List& items, Item item) {
+    json.put('[');
     bool first = true;
-    for (const auto& element : list) {
-        if (!first) json += ',';
+    for (const auto& element : items) {
+        if (!first) json.put(',');
         first = false;
         item(element);
     }
-    json += ']';
+    json.put(']');
 }
 
-void appendIndices(std::string& json, const std::vector<std::size_t>& indices) {
-    appendList(json, indices, [&](std::size_t i) { appendNumber(json, std::uint64_t{i}); });
+void indices(Json& json, const std::vector<std::size_t>& values) {
+    list(json, values, [&](std::size_t i) { json.number(std::uint64_t{i}); });
 }
 
 template <class Floats>
-void appendFloats(std::string& json, const Floats& values) {
-    appendList(json, values, [&](float f) { appendNumber(json, f); });
+void floats(Json& json, const Floats& values) {
+    list(json, values, [&](float f) { json.number(f); });
 }
 
-// ,"key":[{...},...] with each object's members from `members`, which writes them
-// each with a leading comma; nothing for an empty list.
+// ,"key":[{...},...] with each object's members from `members`; nothing for an empty
+// list.
 template <class Record, class Members>
-void appendArray(std::string& json, const char* key, const std::vector<Record>& records, Members members) {
+void array(Json& json, std::string_view key, const std::vector<Record>& records, Members members) {
     if (records.empty()) return;
-    json += ",\"";
-    json += key;
-    json += "\":";
-    appendList(json, records, [&](const Record& record) {
-        const std::size_t open = json.size();
-        json += '{';
+    json.put(",\"");
+    json.put(key);
+    json.put("\":");
+    list(json, records, [&](const Record& record) {
+        json.open();
         members(record);
-        if (json.size() > open + 1 && json[open + 1] == ',') json.erase(open + 1, 1);
-        json += '}';
+        json.close();
     });
+}
+
+// Bytes the JSON of a plan takes, about: enough that it is rarely grown.
+std::size_t jsonEstimate(const Plan& plan) {
+    std::size_t bytes = 4096 + 128 * (plan.nodes.size() + plan.accessors.size() + plan.bufferViews.size());
+    for (const Node& node : plan.nodes) bytes += node.name.size() + 8 * node.children.size();
+    for (const Animation& animation : plan.animations)
+        bytes += animation.name.size() + animation.extras.size() + 32 * animation.samplers.size() +
+                 64 * animation.channels.size();
+    return bytes;
 }
 
 }  // namespace
 
+void appendJsonNumber(std::string& json, float value) {
+    char text[numberRoom];
+    json.append(text, formatFloat(text, value));
+}
+
 std::string gltfJson(const Plan& plan) {
-    std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvane\"},\"scene\":0,\"scenes\":[{";
+    Json json(jsonEstimate(plan));
+    json.put("{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvane\"},\"scene\":0,\"scenes\":[{");
     if (!plan.scene.nodes.empty()) {
-        json += "\"nodes\":";
-        appendIndices(json, plan.scene.nodes);
+        json.put("\"nodes\":");
+        indices(json, plan.scene.nodes);
     }
-    json += "}]";
-    appendArray(json, "nodes", plan.nodes, [&](const Node& node) {
-        appendMember(json, "name", node.name);
-        appendOptional(json, "mesh", node.mesh);
-        appendOptional(json, "skin", node.skin);
+    json.put("}]");
+    array(json, "nodes", plan.nodes, [&](const Node& node) {
+        member(json, "name", node.name);
+        optionalMember(json, "mesh", node.mesh);
+        optionalMember(json, "skin", node.skin);
         if (!node.children.empty()) {
-            json += ",\"children\":";
-            appendIndices(json, node.children);
+            json.member("children");
+            indices(json, node.children);
         }
         if (node.translation) {
-            json += ",\"translation\":";
-            appendFloats(json, *node.translation);
+            json.member("translation");
+            floats(json, *node.translation);
         }
         if (node.rotation) {
-            json += ",\"rotation\":";
-            appendFloats(json, *node.rotation);
+            json.member("rotation");
+            floats(json, *node.rotation);
         }
     });
-    appendArray(json, "meshes", plan.meshes, [&](const Mesh& mesh) {
-        appendMember(json, "name", mesh.name);
-        json += ",\"primitives\":";
-        appendList(json, mesh.primitives, [&](const Primitive& primitive) {
-            json += "{\"attributes\":{";
-            bool first = true;
-            for (const auto& [name, accessor] : primitive.attributes) {
-                if (!first) json += ',';
-                first = false;
-                appendString(json, name);
-                json += ':';
-                appendNumber(json, std::uint64_t{accessor});
-            }
-            json += '}';
-            appendOptional(json, "indices", primitive.indices);
-            appendOptional(json, "material", primitive.material);
-            json += '}';
+    array(json, "meshes", plan.meshes, [&](const Mesh& mesh) {
+        member(json, "name", mesh.name);
+        json.member("primitives");
+        list(json, mesh.primitives, [&](const Primitive& primitive) {
+            json.open();
+            json.member("attributes");
+            json.open();
+            for (const auto& [name, accessor] : primitive.attributes) member(json, name, accessor);
+            json.close();
+            optionalMember(json, "indices", primitive.indices);
+            optionalMember(json, "material", primitive.material);
+            json.close();
         });
     });
-    appendArray(json, "materials", plan.materials, [&](const Material& material) {
-        appendMember(json, "name", material.name);
-        json += ",\"pbrMetallicRoughness\":{";
+    array(json, "materials", plan.materials, [&](const Material& material) {
+        member(json, "name", material.name);
+        json.member("pbrMetallicRoughness");
+        json.open();
         if (material.baseColorTexture) {
-            json += "\"baseColorTexture\":{\"index\":";
-            appendNumber(json, std::uint64_t{*material.baseColorTexture});
-            json += "},";
+            json.member("baseColorTexture");
+            json.open();
+            member(json, "index", *material.baseColorTexture);
+            json.close();
         }
-        json += "\"metallicFactor\":";
-        appendNumber(json, material.metallicFactor);
-        json += ",\"roughnessFactor\":";
-        appendNumber(json, material.roughnessFactor);
-        json += '}';
-        if (material.alphaMode) appendMember(json, "alphaMode", material.alphaMode);
-        appendOptional(json, "alphaCutoff", material.alphaCutoff);
-        if (material.doubleSided) appendMember(json, "doubleSided", true);
+        member(json, "metallicFactor", material.metallicFactor);
+        member(json, "roughnessFactor", material.roughnessFactor);
+        json.close();
+        if (material.alphaMode) member(json, "alphaMode", material.alphaMode);
+        optionalMember(json, "alphaCutoff", material.alphaCutoff);
+        if (material.doubleSided) member(json, "doubleSided", true);
     });
-    appendArray(json, "textures", plan.textures, [&](const Texture& texture) {
-        appendMember(json, "source", texture.source);
-        appendOptional(json, "sampler", texture.sampler);
+    array(json, "textures", plan.textures, [&](const Texture& texture) {
+        member(json, "source", texture.source);
+        optionalMember(json, "sampler", texture.sampler);
     });
-    appendArray(json, "samplers", plan.samplers, [&](const Sampler& sampler) {
+    array(json, "samplers", plan.samplers, [&](const Sampler& sampler) {
         for (const auto& [key, value] : {std::pair{"magFilter", sampler.magFilter}, std::pair{"minFilter", sampler.minFilter},
                                          std::pair{"wrapS", sampler.wrapS}, std::pair{"wrapT", sampler.wrapT}})
-            if (value != 0) appendMember(json, key, value);
+            if (value != 0) member(json, key, value);
     });
-    appendArray(json, "images", plan.images, [&](const Image& image) {
-        appendMember(json, "name", image.name);
-        if (!image.uri.empty()) appendMember(json, "uri", image.uri);
-        if (image.mimeType) appendMember(json, "mimeType", image.mimeType);
-        appendOptional(json, "bufferView", image.bufferView);
+    array(json, "images", plan.images, [&](const Image& image) {
+        member(json, "name", image.name);
+        if (!image.uri.empty()) member(json, "uri", image.uri);
+        if (image.mimeType) member(json, "mimeType", image.mimeType);
+        optionalMember(json, "bufferView", image.bufferView);
     });
-    appendArray(json, "skins", plan.skins, [&](const Skin& skin) {
-        appendOptional(json, "inverseBindMatrices", skin.inverseBindMatrices);
-        appendOptional(json, "skeleton", skin.skeleton);
-        json += ",\"joints\":";
-        appendIndices(json, skin.joints);
+    array(json, "skins", plan.skins, [&](const Skin& skin) {
+        optionalMember(json, "inverseBindMatrices", skin.inverseBindMatrices);
+        optionalMember(json, "skeleton", skin.skeleton);
+        json.member("joints");
+        indices(json, skin.joints);
     });
-    appendArray(json, "animations", plan.animations, [&](const Animation& animation) {
-        if (!animation.name.empty()) appendMember(json, "name", animation.name);
-        json += ",\"samplers\":";
-        appendList(json, animation.samplers, [&](const AnimationSampler& sampler) {
-            json += "{\"input\":";
-            appendNumber(json, std::uint64_t{sampler.input});
-            appendMember(json, "output", sampler.output);
-            if (sampler.interpolation) appendMember(json, "interpolation", sampler.interpolation);
-            json += '}';
+    array(json, "animations", plan.animations, [&](const Animation& animation) {
+        if (!animation.name.empty()) member(json, "name", animation.name);
+        json.member("samplers");
+        list(json, animation.samplers, [&](const AnimationSampler& sampler) {
+            json.put("{\"input\":");
+            json.number(std::uint64_t{sampler.input});
+            json.put(",\"output\":");
+            json.number(std::uint64_t{sampler.output});
+            if (sampler.interpolation) {
+                json.put(",\"interpolation\":\"");
+                json.put(sampler.interpolation);
+                json.put('"');
+            }
+            json.put('}');
         });
-        json += ",\"channels\":";
-        appendList(json, animation.channels, [&](const AnimationChannel& channel) {
-            json += "{\"sampler\":";
-            appendNumber(json, std::uint64_t{channel.sampler});
-            json += ",\"target\":{\"node\":";
-            appendNumber(json, std::uint64_t{channel.node});
-            appendMember(json, "path", channel.path);
-            json += "}}";
+        json.put(",\"channels\":");
+        list(json, animation.channels, [&](const AnimationChannel& channel) {
+            json.put("{\"sampler\":");
+            json.number(std::uint64_t{channel.sampler});
+            json.put(",\"target\":{\"node\":");
+            json.number(std::uint64_t{channel.node});
+            json.put(",\"path\":\"");
+            json.put(channel.path);
+            json.put("\"}}");
         });
-        if (!animation.extras.empty()) json += ",\"extras\":" + animation.extras;
+        if (!animation.extras.empty()) {
+            json.put(",\"extras\":");
+            json.put(animation.extras);
+        }
     });
-    appendArray(json, "accessors", plan.accessors, [&](const Accessor& accessor) {
-        appendMember(json, "bufferView", accessor.bufferView);
-        if (accessor.byteOffset != 0) appendMember(json, "byteOffset", accessor.byteOffset);
-        appendMember(json, "componentType", accessor.componentType);
-        if (accessor.normalized) appendMember(json, "normalized", true);
-        appendMember(json, "count", accessor.count);
-        appendMember(json, "type", accessor.type);
+    array(json, "accessors", plan.accessors, [&](const Accessor& accessor) {
+        member(json, "bufferView", accessor.bufferView);
+        if (accessor.byteOffset != 0) member(json, "byteOffset", accessor.byteOffset);
+        member(json, "componentType", accessor.componentType);
+        if (accessor.normalized) member(json, "normalized", true);
+        member(json, "count", accessor.count);
+        member(json, "type", accessor.type);
         if (!accessor.min.empty()) {
-            json += ",\"min\":";
-            appendFloats(json, accessor.min);
+            json.member("min");
+            floats(json, accessor.min);
         }
         if (!accessor.max.empty()) {
-            json += ",\"max\":";
-            appendFloats(json, accessor.max);
+            json.member("max");
+            floats(json, accessor.max);
         }
     });
-    appendArray(json, "bufferViews", plan.bufferViews, [&](const BufferView& view) {
-        json += ",\"buffer\":0";
-        appendMember(json, "byteOffset", view.byteOffset);
-        appendMember(json, "byteLength", view.byteLength);
-        if (view.byteStride != 0) appendMember(json, "byteStride", std::uint64_t{view.byteStride});
-        if (view.target != 0) appendMember(json, "target", view.target);
+    array(json, "bufferViews", plan.bufferViews, [&](const BufferView& view) {
+        member(json, "buffer", 0);
+        member(json, "byteOffset", view.byteOffset);
+        member(json, "byteLength", view.byteLength);
+        if (view.byteStride != 0) member(json, "byteStride", std::uint64_t{view.byteStride});
+        if (view.target != 0) member(json, "target", view.target);
     });
     if (plan.binaryLength > 0) {
-        json += ",\"buffers\":[{\"byteLength\":";
-        appendNumber(json, plan.binaryLength);
-        json += "}]";
+        json.put(",\"buffers\":[{\"byteLength\":");
+        json.number(plan.binaryLength);
+        json.put("}]");
     }
-    json += '}';
-    return json;
+    json.put('}');
+    return json.take();
 }
 
 }  // namespace gltf

@@ -63,6 +63,8 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         }
         tempPath_ = std::move(temp);
     }
+    // The buffer here is the only one: each flush is one write to the system.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     used_ = 0;
     errorNumber_ = 0;

@@ -85,7 +85,7 @@ public:
     void f32(float v) { bytes(&v, 4); }
 
 private:
-    static constexpr std::size_t capacity = 1 << 20;
+    static constexpr std::size_t capacity = 256 << 10;
 
     std::size_t space() const { return capacity - used_; }
     void flush();

@@ -21,12 +21,17 @@ void checkMotions(const MotionSet& set) {
         check(motion.bonePart == allBoneParts || motion.bonePart < set.parts.size());
         check(motion.tracks.size() == set.motions.front().tracks.size());
         for (const MotionTrack& track : motion.tracks) {
-            check(track.rotations.size() == 1 || track.rotations.size() == motion.length);
-            check(track.translations.size() == 1 || track.translations.size() == motion.length);
-            for (const RotationKey& q : track.rotations) {
+            // Views of keys outside the file would throw.
+            const RotationKeys rotations = rotationsOf(motion, track);
+            const TranslationKeys translations = translationsOf(motion, track);
+            check(rotations.size() == 1 || rotations.size() == motion.length);
+            check(translations.size() == 1 || translations.size() == motion.length);
+            for (std::size_t i = 0; i < rotations.size(); ++i) {
+                const RotationKey q = rotations[i];
                 const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
                 check(std::fabs(norm - 1) < 1e-3f);
             }
+            for (std::size_t i = 0; i < translations.size(); ++i) translations[i];
         }
     }
 }

@@ -18,7 +18,7 @@ namespace {
 // No model file comes near this size; anything larger is refused before it is read.
 constexpr std::uintmax_t maxFileSize = std::uintmax_t{512} << 20;
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool readWholeFile(const std::string& path, FileBytes& bytes, std::string& error) {
     std::error_code status;
     const auto kind = std::filesystem::status(path, status);
     if (status) {
@@ -198,11 +198,12 @@ std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head) {
     return std::nullopt;
 }
 
-LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
-    return loadBytes(file, {}, options);
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options,
+                               std::string_view fileName) {
+    return loadBytes(file, fileName, options);
 }
 
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool readFileBytes(const std::string& path, FileBytes& bytes, std::string& error) {
     try {
         return readWholeFile(path, bytes, error);
     } catch (const std::bad_alloc&) {
@@ -212,7 +213,7 @@ bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
 }
 
 LoadResult loadModel(const std::string& path, const LoadOptions& options) {
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     LoadResult result;
     if (!readFileBytes(path, bytes, result.error)) return result;
     return loadBytes(bytes, path, options);

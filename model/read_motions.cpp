@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "byte_reader.h"
 #include "chunk_range.h"
@@ -174,57 +175,39 @@ Params readParams(ByteReader r) {
     return params;
 }
 
-RotationKey rotationKey(const std::uint8_t* p) {
-    std::int16_t q[4];
-    std::memcpy(q, p, sizeof q);
-    // The file's (x, y, z, w) seen with y negated: (-x, y, -z, w).
-    const float x = -q[0], y = q[1], z = -q[2], w = q[3];
-    const float norm = std::sqrt(x * x + y * y + z * z + w * w);
-    if (norm == 0) return RotationKey{};
-    return RotationKey{x / norm, y / norm, z / norm, w / norm};
-}
-
-void readRotations(ByteReader& r, std::uint8_t flags, std::uint32_t length, MotionTrack& track) {
+// Keys are not decoded here: a track notes where they lie in the file, whose first byte
+// is at `file`.
+void readRotations(ByteReader& r, std::uint8_t flags, std::uint32_t length, const std::uint8_t* file,
+                   MotionTrack& track) {
     if (flags & rotationConstant) {
-        track.rotations.push_back(rotationKey(r.bytes(8, "constant rotation").data()));
+        track.rotationCount = 1;
+        track.rotationsAt = static_cast<std::size_t>(r.bytes(8, "constant rotation").data() - file);
         return;
     }
     r.skip(4);  // checksum of the keys
     r.needRecords(length, 8, "rotation key");
-    const std::uint8_t* p = r.bytes(std::size_t{length} * 8, "rotation keys").data();
-    track.rotations.resize(length);
-    for (RotationKey& key : track.rotations) {
-        key = rotationKey(p);
-        p += 8;
-    }
+    track.rotationCount = length;
+    track.rotationsAt = static_cast<std::size_t>(r.bytes(std::size_t{length} * 8, "rotation keys").data() - file);
 }
 
-void readTranslations(ByteReader& r, std::uint8_t flags, std::uint32_t length, MotionTrack& track) {
+void readTranslations(ByteReader& r, std::uint8_t flags, std::uint32_t length, const std::uint8_t* file,
+                      MotionTrack& track) {
     if (!(flags & translationKeyed)) {
-        track.translations.push_back(negateY(r.vec3("constant translation")));
+        track.translationCount = 1;
+        track.translationEncoding = TranslationEncoding::constant;
+        track.translationsAt = static_cast<std::size_t>(r.bytes(12, "constant translation").data() - file);
         return;
     }
     r.skip(4);  // checksum of the keys
-    const std::size_t keySize = (flags & translation16Bit) ? 6 : 3;
+    const bool wide = flags & translation16Bit;
+    const std::size_t keySize = wide ? 6 : 3;
     r.needRecords(length, keySize, "translation key");
-    const std::uint8_t* keys = r.bytes(std::size_t{length} * keySize, "translation keys").data();
-    const Vec3 scale = r.vec3("translation scale");
-    const Vec3 start = r.vec3("translation start");
-    track.translations.resize(length);
-    for (Vec3& t : track.translations) {
-        float k[3];
-        for (int a = 0; a < 3; ++a) {
-            if (keySize == 6) {
-                std::int16_t v;
-                std::memcpy(&v, keys + 2 * a, 2);
-                k[a] = v;
-            } else {
-                k[a] = static_cast<std::int8_t>(keys[a]);
-            }
-        }
-        keys += keySize;
-        t = negateY(Vec3{k[0] * scale.x + start.x, k[1] * scale.y + start.y, k[2] * scale.z + start.z});
-    }
+    track.translationCount = length;
+    track.translationEncoding = wide ? TranslationEncoding::sixteenBit : TranslationEncoding::eightBit;
+    track.translationsAt =
+        static_cast<std::size_t>(r.bytes(std::size_t{length} * keySize, "translation keys").data() - file);
+    track.translationScale = r.vec3("translation scale");
+    track.translationStart = r.vec3("translation start");
 }
 
 // The parameters of the motion in keys chunk `number` (from 1): by name, or when no
@@ -237,7 +220,8 @@ const MotionParams* paramsFor(const Params& params, const std::string& name, std
     return nullptr;
 }
 
-Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, bool keysHaveFlags) {
+Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, bool keysHaveFlags,
+                  const std::shared_ptr<const FileBytes>& file) {
     Motion motion;
     motion.name = r.cstring();
     motion.length = r.u32("motion length");
@@ -251,6 +235,7 @@ Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, boo
     motion.accrue = p->accrue;
     motion.falloff = p->falloff;
     motion.marks = p->marks;
+    motion.bytes = file;
 
     // Each track takes at least its flags, a constant rotation and a constant translation.
     r.needRecords(params.boneNames.size(), 1 + 8 + 12, "bone track");
@@ -260,8 +245,8 @@ Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, boo
         track.boneName = params.boneNames[bone];
         std::uint8_t flags = r.u8("track flags");
         if (!keysHaveFlags) flags = flags ? translationKeyed : 0;
-        readRotations(r, flags, motion.length, track);
-        readTranslations(r, flags, motion.length, track);
+        readRotations(r, flags, motion.length, file->data(), track);
+        readTranslations(r, flags, motion.length, file->data(), track);
     }
     if (!r.atEnd())
         failLoad("%s: %zu bytes are left after the %zu bone tracks of motion \"%s\"", r.what().c_str(),
@@ -269,7 +254,8 @@ Motion readMotion(ByteReader& r, std::uint32_t number, const Params& params, boo
     return motion;
 }
 
-std::vector<Motion> readKeys(ByteReader r, const Params& params, bool keysHaveFlags) {
+std::vector<Motion> readKeys(ByteReader r, const Params& params, bool keysHaveFlags,
+                             const std::shared_ptr<const FileBytes>& file) {
     std::vector<Motion> motions;
     std::uint32_t count = 0;
     std::uint32_t expected = 0;  // the id the next chunk must have
@@ -283,7 +269,7 @@ std::vector<Motion> readKeys(ByteReader r, const Params& params, bool keysHaveFl
             motions.reserve(count);
         } else {
             if (id > count) failLoad("%s: motion %u is past the count of %u", chunk.what().c_str(), id, count);
-            motions.push_back(readMotion(chunk, id, params, keysHaveFlags));
+            motions.push_back(readMotion(chunk, id, params, keysHaveFlags, file));
         }
         ++expected;
     }, ChunkIds::decimal);
@@ -294,8 +280,10 @@ std::vector<Motion> readKeys(ByteReader r, const Params& params, bool keysHaveFl
 
 }  // namespace
 
-MotionReadResult readMotions(std::span<const std::uint8_t> file) {
+MotionReadResult readMotions(std::shared_ptr<const FileBytes> bytes) {
     MotionReadResult result;
+    if (!bytes) return result;
+    const std::span<const std::uint8_t> file(*bytes);
     try {
         const MotionChunkIds& ids = chunkIdsOf(file);
         const FoundChunks found = findChunks(file, ids);
@@ -309,13 +297,117 @@ MotionReadResult readMotions(std::span<const std::uint8_t> file) {
         const std::size_t paramsAt = static_cast<std::size_t>(found.params.data() - file.data());
         const std::size_t keysAt = static_cast<std::size_t>(found.keys.data() - file.data());
         Params params = readParams(ByteReader(found.params, paramsAt, "motion parameters"));
-        result.motions.motions = readKeys(ByteReader(found.keys, keysAt, "motion keys"), params, ids.keysHaveFlags);
+        result.motions.motions = readKeys(ByteReader(found.keys, keysAt, "motion keys"), params, ids.keysHaveFlags, bytes);
         result.motions.parts = std::move(params.parts);
     } catch (const LoadFailure& failure) {
         result.motions = {};
         result.error = failure.what();
     }
     return result;
+}
+
+MotionReadResult readMotions(std::span<const std::uint8_t> file) {
+    return readMotions(std::make_shared<const FileBytes>(file.begin(), file.end()));
+}
+
+namespace {
+
+// The `count` keys of `size` bytes each at `at` in the motion's bytes, checked to lie
+// within them.
+const std::uint8_t* storedKeys(const Motion& motion, std::size_t at, std::uint32_t count, std::size_t size,
+                               const char* what) {
+    const std::size_t available = motion.bytes ? motion.bytes->size() : 0;
+    if (count == 0 || at > available || (available - at) / size < count)
+        throw std::out_of_range(std::string("the ") + what + " of a track of motion \"" + motion.name +
+                                "\" do not lie within its bytes");
+    return motion.bytes->data() + at;
+}
+
+// Keys are decoded through a local copy of at most this many components at a time.
+constexpr std::size_t componentsPerCopy = 1024;
+
+}  // namespace
+
+// The block decoders are loops over plain arrays, one step each, which the compiler
+// turns into vector code.
+void RotationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, float* z, float* w) const {
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t m = std::min(n - done, componentsPerCopy / 4);
+        std::int16_t q[componentsPerCopy];
+        std::memcpy(q, keys_ + 8 * (first + done), 8 * m);
+        // The file's (x, y, z, w) seen with y negated: (-x, y, -z, w).
+        for (std::size_t i = 0; i < m; ++i) {
+            x[done + i] = -q[4 * i];
+            y[done + i] = q[4 * i + 1];
+            z[done + i] = -q[4 * i + 2];
+            w[done + i] = q[4 * i + 3];
+        }
+        done += m;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const float squared = x[i] * x[i] + y[i] * y[i] + z[i] * z[i] + w[i] * w[i];
+        // 1 / sqrt(squared), and the identity for an all-zero key; nothing here divides
+        // by zero.
+        const bool some = squared > 0;
+        const float scale = (some ? 1.0f : 0.0f) / std::sqrt(some ? squared : 1.0f);
+        x[i] *= scale;
+        y[i] *= scale;
+        z[i] *= scale;
+        w[i] = some ? w[i] * scale : 1;
+    }
+}
+
+RotationKey RotationKeys::operator[](std::size_t i) const {
+    RotationKey key;
+    decode(i < count_ ? i : count_ - 1, 1, &key.x, &key.y, &key.z, &key.w);
+    return key;
+}
+
+void TranslationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, float* z) const {
+    if (encoding_ == TranslationEncoding::constant) {
+        float k[3];
+        std::memcpy(k, keys_, sizeof k);
+        for (std::size_t i = 0; i < n; ++i) x[i] = k[0], y[i] = -k[1], z[i] = k[2];
+        return;
+    }
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t m = std::min(n - done, componentsPerCopy / 3);
+        if (encoding_ == TranslationEncoding::sixteenBit) {
+            std::int16_t k[componentsPerCopy];
+            std::memcpy(k, keys_ + 6 * (first + done), 6 * m);
+            for (std::size_t i = 0; i < m; ++i) x[done + i] = k[3 * i], y[done + i] = k[3 * i + 1], z[done + i] = k[3 * i + 2];
+        } else {
+            std::int8_t k[componentsPerCopy];
+            std::memcpy(k, keys_ + 3 * (first + done), 3 * m);
+            for (std::size_t i = 0; i < m; ++i) x[done + i] = k[3 * i], y[done + i] = k[3 * i + 1], z[done + i] = k[3 * i + 2];
+        }
+        done += m;
+    }
+    // key * scale + start, y negated.
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = x[i] * scale_.x + start_.x;
+        y[i] = -(y[i] * scale_.y + start_.y);
+        z[i] = z[i] * scale_.z + start_.z;
+    }
+}
+
+Vec3 TranslationKeys::operator[](std::size_t i) const {
+    Vec3 key;
+    decode(i < count_ ? i : count_ - 1, 1, &key.x, &key.y, &key.z);
+    return key;
+}
+
+RotationKeys rotationsOf(const Motion& motion, const MotionTrack& track) {
+    return {storedKeys(motion, track.rotationsAt, track.rotationCount, 8, "rotation keys"), track.rotationCount};
+}
+
+TranslationKeys translationsOf(const Motion& motion, const MotionTrack& track) {
+    const std::size_t size = track.translationEncoding == TranslationEncoding::constant     ? 12
+                             : track.translationEncoding == TranslationEncoding::sixteenBit ? 6
+                                                                                            : 3;
+    const std::uint32_t count = track.translationEncoding == TranslationEncoding::constant ? 1 : track.translationCount;
+    return {storedKeys(motion, track.translationsAt, count, size, "translation keys"), track.translationCount,
+            track.translationEncoding, track.translationScale, track.translationStart};
 }
 
 std::vector<std::string> readMotionReferences(std::span<const std::uint8_t> model) {

@@ -11,7 +11,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "file_bytes.h"
 
 // One vertex: position then texture coordinate. The renderer hands the vertex array to
 // OpenGL with a stride of 20 bytes, texture coordinates at offset 12.
@@ -186,12 +189,14 @@ std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head);
 // Loads one model file. On failure the result has no model and says why.
 LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
 
-// The same from bytes already in memory.
-LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {});
+// The same from bytes already in memory; `fileName` stands for the file's path where a
+// reader uses it (a DDS image names its texture after it).
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {},
+                               std::string_view fileName = {});
 
 // The whole file at `path` as loadModel reads it: a regular file of at most 512 MiB.
 // False, with the reason in `error`, when it cannot be read.
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+bool readFileBytes(const std::string& path, FileBytes& bytes, std::string& error);
 
 // What validateModel may let through.
 struct ValidateOptions {

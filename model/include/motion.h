@@ -8,17 +8,19 @@
 //
 // Axes. Like every reader, these negate the file's y axis, so that a motion moves a
 // bone in the same space as the model's vertices:
-// - a translation key (x, y, z) of the file becomes (x, -y, z);
+// - a translation key (x, y, z) of the file (key * scale + start for quantised keys)
+//   becomes (x, -y, z);
 // - a rotation is stored as four signed 16-bit components in the order x, y, z, w, each
 //   the quaternion component times 32767. The file's rotation q = (x, y, z, w)
 //   (w the scalar part) turns a bone about the axis (x, y, z) in the file's axes; seen
 //   with y negated, that is the same turn mirrored, M R M with M = diag(1, -1, 1), whose
-//   quaternion is (-x, y, -z, w). That is what a key holds, normalised to unit length
+//   quaternion is (-x, y, -z, w). That is what a decoded key holds, normalised to unit length
 //   (a stored all-zero quaternion, which names no rotation, reads as the identity).
 // Keys are bone-local, relative to the parent bone, like the bind pose.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,12 +32,26 @@ struct RotationKey {
     float x = 0, y = 0, z = 0, w = 1;
 };
 
-// The keys of one bone in one motion: one key per frame, or a single key when the
-// file stores the value as constant over the whole motion.
+// How a track's translations are stored.
+enum class TranslationEncoding : std::uint8_t {
+    constant,   // one vector of three floats
+    eightBit,   // per frame three signed bytes k, the value k * scale + start
+    sixteenBit  // per frame three signed 16-bit values, the same way
+};
+
+// The keys of one bone in one motion, where they lie in the motion's bytes: one key per
+// frame, or a single key when the file stores the value as constant over the whole
+// motion. Keys stay as stored until they are asked for (rotationsOf, translationsOf),
+// so that a set of motions takes no more memory than its files.
 struct MotionTrack {
     std::string boneName;
-    std::vector<RotationKey> rotations;  // 1 or the motion's length
-    std::vector<Vec3> translations;      // 1 or the motion's length
+    // Four signed 16-bit components per key, x, y, z, w of the file's axes.
+    std::uint32_t rotationCount = 0;  // 1 or the motion's length
+    std::size_t rotationsAt = 0;      // offset of the first key in Motion::bytes
+    std::uint32_t translationCount = 0;  // 1 or the motion's length
+    std::size_t translationsAt = 0;
+    TranslationEncoding translationEncoding = TranslationEncoding::constant;
+    Vec3 translationScale, translationStart;  // in the file's axes
 };
 
 // A named mark on the time line of a motion (newer parameter version only): intervals
@@ -67,6 +83,8 @@ struct Motion {
     std::uint16_t bonePart = allBoneParts;  // index into MotionSet::parts, or allBoneParts
     float speed = 1, power = 1, accrue = 2, falloff = 2;
     std::vector<MotionMark> marks;
+    // The bytes the tracks' keys lie in: the file's, shared by every motion read from it.
+    std::shared_ptr<const FileBytes> bytes;
     // One track per bone of the set, in the order of the file's bone numbers.
     std::vector<MotionTrack> tracks;
 };
@@ -89,8 +107,47 @@ struct MotionReadResult {
 
 // The motions of a motion file or of an animated OGF model (version 3 or 4): the motion
 // parameters chunk and the motion keys chunk at the top level. Bytes with neither chunk
-// give an empty set; one without the other, or anything broken, an error.
+// give an empty set; one without the other, or anything broken, an error. The motions
+// keep `file` for their keys.
+MotionReadResult readMotions(std::shared_ptr<const FileBytes> file);
+// The same from bytes that the motions take a copy of.
 MotionReadResult readMotions(std::span<const std::uint8_t> file);
+
+// The keys of a track, decoded as they are asked for, in the model's axes (see above):
+// key i of size() keys, past the last the last, or keys first to first + n - 1 (each
+// below size()) a block at a time, as arrays of their components. Made by rotationsOf
+// and translationsOf, which check that the keys lie within the motion's bytes (a track
+// from readMotions always does) and throw std::out_of_range when they do not; a view is
+// valid while its motion's bytes are.
+class RotationKeys {
+public:
+    RotationKeys(const std::uint8_t* keys, std::uint32_t count) : keys_(keys), count_(count) {}
+    std::size_t size() const { return count_; }
+    RotationKey operator[](std::size_t i) const;
+    void decode(std::size_t first, std::size_t n, float* x, float* y, float* z, float* w) const;
+
+private:
+    const std::uint8_t* keys_;
+    std::uint32_t count_;
+};
+
+class TranslationKeys {
+public:
+    TranslationKeys(const std::uint8_t* keys, std::uint32_t count, TranslationEncoding encoding, Vec3 scale, Vec3 start)
+        : keys_(keys), count_(count), encoding_(encoding), scale_(scale), start_(start) {}
+    std::size_t size() const { return count_; }
+    Vec3 operator[](std::size_t i) const;
+    void decode(std::size_t first, std::size_t n, float* x, float* y, float* z) const;
+
+private:
+    const std::uint8_t* keys_;
+    std::uint32_t count_;
+    TranslationEncoding encoding_;
+    Vec3 scale_, start_;
+};
+
+RotationKeys rotationsOf(const Motion& motion, const MotionTrack& track);
+TranslationKeys translationsOf(const Motion& motion, const MotionTrack& track);
 
 // The motion references of an OGF model, in file order: the older chunk's one string of
 // comma-separated names, or the newer chunk's count and names. Each name is a path

@@ -31,20 +31,24 @@ void saveFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::shared_ptr<const FileBytes> sharedBytes(const std::vector<std::uint8_t>& bytes) {
+    return std::make_shared<const FileBytes>(bytes.begin(), bytes.end());
+}
+
 // `set` with every use of bone `from` renamed `to`.
-MotionSet renamed(MotionSet set, const std::string& from, const std::string& to) {
+omf::Set renamed(omf::Set set, const std::string& from, const std::string& to) {
     for (BonePart& part : set.parts)
         for (std::string& bone : part.bones)
             if (bone == from) bone = to;
-    for (Motion& motion : set.motions)
-        for (MotionTrack& track : motion.tracks)
+    for (omf::Motion& motion : set.motions)
+        for (omf::Track& track : motion.tracks)
             if (track.boneName == from) track.boneName = to;
     return set;
 }
 
 // The skinned fixture (bones root, spine, head, arm) with `inside` as its own motions
 // and the references `names`.
-std::vector<std::uint8_t> animatedModel(const MotionSet& inside, std::span<const std::string> names, bool newer) {
+std::vector<std::uint8_t> animatedModel(const omf::Set& inside, std::span<const std::string> names, bool newer) {
     ChunkWriter out;
     out.append(ogfSkeleton(skinnedOgfModel()));
     if (!inside.motions.empty()) omf::writeMotionChunks(out, inside);
@@ -75,11 +79,13 @@ TEST(GatherMotions, TakesMatchingSourcesOnceAndNotesEachOneLeftOut) {
     for (bool newer : {false, true}) {
         SCOPED_TRACE(newer ? "newer references" : "older references");
         const std::string path = (meshes / "actors/model.ogf").string();
-        saveFile(path, animatedModel(omf::generatedMotions(std::span(bones).first(2), 1, 3), references, newer));
+        const auto bytes = sharedBytes(
+            animatedModel(omf::generatedMotions(std::span(bones).first(2), 1, 3), references, newer));
+        saveFile(path, *bytes);
         const LoadResult loaded = loadModel(path);
         ASSERT_TRUE(loaded.model) << loaded.error;
 
-        const GatheredMotions got = gatherMotions(path, *loaded.model, {}, {});
+        const GatheredMotions got = gatherMotions(path, bytes, *loaded.model, {}, {});
         // Inside: motion000; walk: motion001 (its motion000 came before); run: walk, idle.
         EXPECT_EQ(namesOf(got.motions), (std::vector<std::string>{"motion000", "motion001", "walk", "idle"}));
         ASSERT_EQ(got.notes.size(), 3u) << testing::PrintToString(got.notes);
@@ -107,13 +113,14 @@ TEST(GatherMotions, NamedFilesAndModelsWithoutSkeleton) {
     saveFile(dir / "b.omf", omf::motionFile(renamed(omf::generatedMotions(bones, 1, 2), "head", "hand")));
     saveFile(dir / "empty.omf", omf::motionFile({}));
     const std::string model = (dir / "model.ogf").string();
-    saveFile(model, ogfSkeleton(skinnedOgfModel()));
+    const auto bytes = sharedBytes(ogfSkeleton(skinnedOgfModel()));
+    saveFile(model, *bytes);
     const std::vector<std::string> files = {(dir / "a.omf").string(), (dir / "b.omf").string(),
                                             (dir / "nothing.omf").string(), (dir / "empty.omf").string(),
                                             (dir / "." / "a.omf").string()};
     const LoadResult loaded = loadModel(model);
     ASSERT_TRUE(loaded.model) << loaded.error;
-    const GatheredMotions got = gatherMotions(model, *loaded.model, files, {});
+    const GatheredMotions got = gatherMotions(model, bytes, *loaded.model, files, {});
     EXPECT_EQ(namesOf(got.motions), std::vector<std::string>{"motion000"});
     ASSERT_EQ(got.notes.size(), 3u) << testing::PrintToString(got.notes);
     EXPECT_EQ(got.notes[0], "motion file '" + files[1] + "' left out: bones that the model does not have ('hand')");
@@ -121,7 +128,7 @@ TEST(GatherMotions, NamedFilesAndModelsWithoutSkeleton) {
     EXPECT_EQ(got.notes[2], "motion file '" + files[3] + "' left out: it holds no motions");
 
     // Without bones there is nothing to move: each named file is left out.
-    const GatheredMotions none = gatherMotions(model, Model{}, std::span(files).first(2), {});
+    const GatheredMotions none = gatherMotions(model, bytes, Model{}, std::span(files).first(2), {});
     EXPECT_TRUE(none.motions.motions.empty());
     EXPECT_EQ(none.notes, (std::vector<std::string>{"motion file '" + files[0] + "' left out: the model has no skeleton",
                                                     "motion file '" + files[1] + "' left out: the model has no skeleton"}));
@@ -148,10 +155,30 @@ PlannedMotions planOn(const MotionSet& set) {
 
 RotationKey negated(RotationKey q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
+// The motions of each set, each set read from a motion file of its own, in one set
+// with the first one's parts.
+MotionSet readSets(std::initializer_list<omf::Set> sets) {
+    MotionSet all;
+    for (const omf::Set& set : sets) {
+        MotionReadResult read = readMotions(omf::motionFile(set));
+        EXPECT_EQ(read.error, "");
+        if (all.parts.empty()) all.parts = read.motions.parts;
+        for (Motion& motion : read.motions.motions) all.motions.push_back(std::move(motion));
+    }
+    return all;
+}
+
+void expectNearFloats(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << what << " " << i;
+}
+
 TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
-    // The parts and playback parameters of the sample's "walk", its keys our own.
-    MotionSet set = omf::sampleMotions();
-    Motion turn = set.motions[0];
+    // The playback parameters of the sample's "walk", its keys our own, on parts that
+    // name a bone the model lacks and one bone twice.
+    omf::Set set = omf::sampleMotions();
+    set.parts = {{"torso", {"spine", "nobody"}}, {"legs", {"head", "spine"}}};
+    omf::Motion turn = set.motions[0];
     turn.name = "turn";
     turn.length = 3;
     turn.marks = {{"step", {{0.25f, 0.5f}}}};
@@ -161,21 +188,23 @@ TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
     // The second key on the far side of the sphere: written on the side of the first.
     turn.tracks.push_back({"spine", {q0, negated(q1), q2}, {Vec3{1, 2, 3}}});
     turn.tracks.push_back({"nobody", {q0}, {Vec3{}}});
-    turn.tracks.push_back({"head", {q1, q1, q1}, {}});
+    turn.tracks.push_back({"head", {q1, q1, q1}, {Vec3{}}});
     turn.tracks.push_back({"spine", {q2}, {Vec3{}}});  // a second track for one bone
-    Motion still;
+    omf::Motion still;
     still.name = "still";
     still.length = 5;
-    still.tracks.push_back({"root", {q2}, {Vec3{0, -1, 0}}});
-    Motion ghost;
+    still.tracks.push_back({"spine", {q2}, {Vec3{0, -1, 0}}});
+    set.motions = {turn, still};
+    // A file whose one motion keys only a bone the model does not have.
+    omf::Motion ghost;
     ghost.name = "ghost";
     ghost.length = 2;
     ghost.tracks.push_back({"nobody", {q0, q1}, {Vec3{}}});
-    set.motions = {turn, ghost, still};
+    const MotionSet motions = readSets({set, omf::Set{{}, {ghost}}});
 
     const std::string path = scratchDir() + "/motions.glb";
     {
-        PlannedMotions planned = planOn(set);
+        PlannedMotions planned = planOn(motions);
         std::string error;
         ASSERT_TRUE(gltf::writeGlbFile(path, planned.plan, error)) << error;
     }
@@ -194,14 +223,14 @@ TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
                           accessorValues<float>(glb, sampler.at("input")),
                           accessorValues<float>(glb, sampler.at("output"))};
     };
-    ASSERT_EQ(a.at("channels").size(), 3u);
+    ASSERT_EQ(a.at("channels").size(), 4u);  // rotation and translation of spine and head
     const auto [node0, path0, times0, rotations] = channel(a, 0);
     EXPECT_EQ(node0, 1);
     EXPECT_EQ(path0, "rotation");
     EXPECT_EQ(times0, (std::vector<float>{0, 1 / 30.0f, 2 / 30.0f}));
-    // (x, y, z, w) in model axes is (x, -y, -z, w) in glTF's.
-    EXPECT_EQ(rotations, (std::vector<float>{q0.x, -q0.y, -q0.z, q0.w, q1.x, -q1.y, -q1.z, q1.w, q2.x, -q2.y, -q2.z,
-                                             q2.w}));
+    // (x, y, z, w) in model axes is (x, -y, -z, w) in glTF's; the file holds 16-bit keys.
+    expectNearFloats(rotations,
+                     {q0.x, -q0.y, -q0.z, q0.w, q1.x, -q1.y, -q1.z, q1.w, q2.x, -q2.y, -q2.z, q2.w}, "spine");
     const auto [node1, path1, times1, translation] = channel(a, 1);
     EXPECT_EQ(node1, 1);
     EXPECT_EQ(path1, "translation");
@@ -209,16 +238,16 @@ TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
     EXPECT_EQ(translation, (std::vector<float>{1, -2, -3}));
     const auto [node2, path2, times2, headRotation] = channel(a, 2);
     EXPECT_EQ(node2, 2);
-    EXPECT_EQ(headRotation, (std::vector<float>{q1.x, -q1.y, -q1.z, q1.w}));  // never changes: one key
+    expectNearFloats(headRotation, {q1.x, -q1.y, -q1.z, q1.w}, "head");  // never changes: one key
 
     // Nothing changes in "still": its keys at the first and last frame keep its length.
     const auto& s = animations[1];
     EXPECT_EQ(s.at("name"), "still");
     EXPECT_FALSE(s.at("extras").contains("bonePart"));
     const auto [node3, path3, times3, stillRotation] = channel(s, 0);
-    EXPECT_EQ(node3, 0);
+    EXPECT_EQ(node3, 1);
     EXPECT_EQ(times3, (std::vector<float>{0, 4 / 30.0f}));
-    EXPECT_EQ(stillRotation, (std::vector<float>{q2.x, -q2.y, -q2.z, q2.w, q2.x, -q2.y, -q2.z, q2.w}));
+    expectNearFloats(stillRotation, {q2.x, -q2.y, -q2.z, q2.w, q2.x, -q2.y, -q2.z, q2.w}, "still");
     const auto& input = glb.json.at("accessors").at(s.at("samplers")[0].at("input").get<std::size_t>());
     EXPECT_EQ(input.at("min"), nlohmann::json::parse("[0]"));
     EXPECT_EQ(input.at("max")[0].get<float>(), 4 / 30.0f);
@@ -344,7 +373,7 @@ std::pair<RotationKey, Vec3> bindKey(const Bone& bone) {
     return {key({-q.x, q.y, -q.z, q.w}), Vec3{t.x, -t.y, t.z}};
 }
 
-fs::path saveAnimatedModel(const fs::path& dir, const MotionSet& set) {
+fs::path saveAnimatedModel(const fs::path& dir, const omf::Set& set) {
     const fs::path path = dir / "model.ogf";
     saveFile(path, animatedModel(set, {}, true));
     return path;
@@ -366,8 +395,8 @@ void expectNear(const std::vector<std::array<double, 3>>& got, const std::vector
 TEST(MotionConvention, BindPoseKeysLeaveTheStaticMesh) {
     const fs::path dir = scratchDir();
     const Model model = *loadModelFromMemory(ogfSkeleton(skinnedOgfModel())).model;
-    MotionSet set;
-    Motion rest;
+    omf::Set set;
+    omf::Motion rest;
     rest.name = "rest";
     rest.length = 3;
     for (const Bone& bone : model.skeleton.bones) {
@@ -402,8 +431,8 @@ TEST(MotionConvention, AQuarterTurnTurnsAboutTheBonesHead) {
     const auto [bind, translation] = bindKey(model.skeleton.bones[spine]);
     // About the bone's x axis in the model's axes, which is x in the file's too.
     const Quat quarter = quat(omf::unitQuaternion(1, 0, 0, std::numbers::pi_v<float> / 2));
-    MotionSet set;
-    Motion turn;
+    omf::Set set;
+    omf::Motion turn;
     turn.name = "turn";
     turn.length = 1;
     turn.tracks = {{"spine", {key(quat(bind) * quarter)}, {translation}}};
@@ -464,7 +493,7 @@ TEST(MorvaneMotions, InsideAndReferencedMotionsGoOut) {
     for (bool newer : {false, true}) {
         SCOPED_TRACE(newer ? "newer references" : "older references");
         const std::string name = newer ? "newer" : "older";
-        MotionSet inside = omf::generatedMotions(bones, 1, 6);
+        omf::Set inside = omf::generatedMotions(bones, 1, 6);
         inside.motions[0].name = "inside";
         saveFile(meshes / "actors" / (name + ".ogf"), animatedModel(inside, references, newer));
         const ProcessResult r = convert(meshes / "actors", {"10", name + ".ogf", name + ".glb"});

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "chunk_writer.h"
 #include "motion_builder.h"
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return {text.begin(), text.end()};
 }
 
-void expectSameSet(const MotionSet& got, const MotionSet& want, float translationError, const std::string& what) {
+void expectSameSet(const MotionSet& got, const omf::Set& want, float translationError, const std::string& what) {
     SCOPED_TRACE(what);
     ASSERT_EQ(got.parts.size(), want.parts.size());
     for (std::size_t p = 0; p < want.parts.size(); ++p) {
@@ -34,7 +35,8 @@ void expectSameSet(const MotionSet& got, const MotionSet& want, float translatio
     }
     ASSERT_EQ(got.motions.size(), want.motions.size());
     for (std::size_t m = 0; m < want.motions.size(); ++m) {
-        const Motion &g = got.motions[m], &w = want.motions[m];
+        const Motion& g = got.motions[m];
+        const omf::Motion& w = want.motions[m];
         EXPECT_EQ(g.name, w.name);
         EXPECT_EQ(g.length, w.length);
         EXPECT_EQ(g.flags, w.flags);
@@ -45,22 +47,24 @@ void expectSameSet(const MotionSet& got, const MotionSet& want, float translatio
         EXPECT_EQ(g.falloff, w.falloff);
         ASSERT_EQ(g.tracks.size(), w.tracks.size());
         // Tracks come in the order of the file's bone numbers; match them by name.
-        for (const MotionTrack& wt : w.tracks) {
+        for (const omf::Track& wt : w.tracks) {
             const auto found = std::find_if(g.tracks.begin(), g.tracks.end(),
                                             [&](const MotionTrack& t) { return t.boneName == wt.boneName; });
             ASSERT_NE(found, g.tracks.end()) << wt.boneName;
             const MotionTrack& gt = *found;
-            ASSERT_EQ(gt.rotations.size(), wt.rotations.size()) << gt.boneName;
-            ASSERT_EQ(gt.translations.size(), wt.translations.size()) << gt.boneName;
+            const RotationKeys rotations = rotationsOf(g, gt);
+            const TranslationKeys translations = translationsOf(g, gt);
+            ASSERT_EQ(rotations.size(), wt.rotations.size()) << gt.boneName;
+            ASSERT_EQ(translations.size(), wt.translations.size()) << gt.boneName;
             for (std::size_t k = 0; k < wt.rotations.size(); ++k) {
-                const RotationKey &a = gt.rotations[k], &b = wt.rotations[k];
+                const RotationKey a = rotations[k], &b = wt.rotations[k];
                 EXPECT_NEAR(a.x, b.x, 1e-4) << gt.boneName << " key " << k;
                 EXPECT_NEAR(a.y, b.y, 1e-4) << gt.boneName << " key " << k;
                 EXPECT_NEAR(a.z, b.z, 1e-4) << gt.boneName << " key " << k;
                 EXPECT_NEAR(a.w, b.w, 1e-4) << gt.boneName << " key " << k;
             }
             for (std::size_t k = 0; k < wt.translations.size(); ++k) {
-                const Vec3 &a = gt.translations[k], &b = wt.translations[k];
+                const Vec3 a = translations[k], &b = wt.translations[k];
                 EXPECT_NEAR(a.x, b.x, translationError) << gt.boneName << " key " << k;
                 EXPECT_NEAR(a.y, b.y, translationError) << gt.boneName << " key " << k;
                 EXPECT_NEAR(a.z, b.z, translationError) << gt.boneName << " key " << k;
@@ -70,7 +74,7 @@ void expectSameSet(const MotionSet& got, const MotionSet& want, float translatio
 }
 
 TEST(MotionRead, GeneratedMotionsReadBackForEachEncoding) {
-    const MotionSet set = omf::sampleMotions();
+    const omf::Set set = omf::sampleMotions();
     // The widest keyed range is 1.2 (x and y of "walk"): an 8-bit key is within
     // 1.2 / 254, a 16-bit key within 1.2 / 65534, of the value.
     struct Case {
@@ -116,19 +120,29 @@ TEST(MotionRead, KeysAreDequantisedIntoTheModelAxes) {
     const MotionReadResult r = readMotions(out.bytes());
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.motions.motions.size(), 1u);
-    const MotionTrack& track = r.motions.motions[0].tracks.at(0);
-    ASSERT_EQ(track.rotations.size(), 2u);
+    const Motion& motion = r.motions.motions[0];
+    const RotationKeys rotations = rotationsOf(motion, motion.tracks.at(0));
+    ASSERT_EQ(rotations.size(), 2u);
     const float s = std::sqrt(0.5f);
-    EXPECT_NEAR(track.rotations[0].x, 0, 1e-6);
-    EXPECT_NEAR(track.rotations[0].y, 0, 1e-6);
-    EXPECT_NEAR(track.rotations[0].z, -s, 1e-6);
-    EXPECT_NEAR(track.rotations[0].w, s, 1e-6);
-    EXPECT_EQ(track.rotations[1].w, -1.0f);
-    ASSERT_EQ(track.translations.size(), 2u);
-    EXPECT_FLOAT_EQ(track.translations[0].x, 8);
-    EXPECT_FLOAT_EQ(track.translations[0].y, -21);
-    EXPECT_FLOAT_EQ(track.translations[0].z, -97);
-    EXPECT_FLOAT_EQ(track.translations[1].y, -20);
+    EXPECT_NEAR(rotations[0].x, 0, 1e-6);
+    EXPECT_NEAR(rotations[0].y, 0, 1e-6);
+    EXPECT_NEAR(rotations[0].z, -s, 1e-6);
+    EXPECT_NEAR(rotations[0].w, s, 1e-6);
+    EXPECT_EQ(rotations[1].w, -1.0f);
+    const TranslationKeys translations = translationsOf(motion, motion.tracks.at(0));
+    ASSERT_EQ(translations.size(), 2u);
+    EXPECT_FLOAT_EQ(translations[0].x, 8);
+    EXPECT_FLOAT_EQ(translations[0].y, -21);
+    EXPECT_FLOAT_EQ(translations[0].z, -97);
+    EXPECT_FLOAT_EQ(translations[1].y, -20);
+
+    // The keys stay where the file put them: a track whose keys would lie past the bytes
+    // gives no view.
+    MotionTrack past = motion.tracks[0];
+    past.rotationsAt = motion.bytes->size() - 8;
+    EXPECT_THROW(rotationsOf(motion, past), std::out_of_range);
+    past.translationsAt = motion.bytes->size() - 2;
+    EXPECT_THROW(translationsOf(motion, past), std::out_of_range);
 }
 
 TEST(MotionRead, RealMotionFile) {
@@ -146,20 +160,27 @@ TEST(MotionRead, RealMotionFile) {
         EXPECT_GE(motion.length, 2u);
         EXPECT_LE(motion.length, 100u);
         ASSERT_EQ(motion.tracks.size(), 2u);
-        for (const MotionTrack& track : motion.tracks)
-            for (const RotationKey& q : track.rotations)
+        for (const MotionTrack& track : motion.tracks) {
+            const RotationKeys rotations = rotationsOf(motion, track);
+            for (std::size_t k = 0; k < rotations.size(); ++k) {
+                const RotationKey q = rotations[k];
                 EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1, 1e-5) << motion.name;
+            }
+        }
     }
     // The file keys the translations with 8 bits, 16 bits, and not at all.
-    EXPECT_EQ(r.motions.motions[2].tracks[0].translations.size(), r.motions.motions[2].length);
-    EXPECT_EQ(r.motions.motions[3].tracks[0].translations.size(), 1u);
+    const auto translationKeys = [&](std::size_t m) {
+        return translationsOf(r.motions.motions[m], r.motions.motions[m].tracks[0]).size();
+    };
+    EXPECT_EQ(translationKeys(2), r.motions.motions[2].length);
+    EXPECT_EQ(translationKeys(3), 1u);
     EXPECT_EQ(r.motions.motions[2].flags, motionflag::fx);
     EXPECT_EQ(r.motions.motions[3].bonePart, allBoneParts);
 }
 
 // A model with its motions inside and references of either kind.
 TEST(MotionRead, MotionsAndReferencesInsideAModel) {
-    const MotionSet set = omf::sampleMotions();
+    const omf::Set set = omf::sampleMotions();
     const std::vector<std::string> references = {"actors\\stalker\\idle", "actors\\stalker\\walk"};
     const OgfVisual visual{"act\\skin", "models\\model", {OgfVertex{{0, 0, 0}, {0, 1, 0}, {0, 0}}}, {}};
     for (bool newer : {false, true}) {
