@@ -64,11 +64,16 @@ void writeBlocks(OutputFile& out, std::size_t count, Put put) {
 // holds the motion's length in keys (the reader makes sure); should it hold fewer, its
 // last key stands for the rest (as the key views give it), so that the counts stay as
 // planned.
-template <class Keys, class... Components>
-void decodeBlock(const Keys& keys, const Segment& s, std::size_t first, std::size_t n, Components*... components) {
-    if (s.varying && first + n <= keys.size()) return keys.decode(first, n, components...);
+void decodeBlock(const RotationKeys& keys, const Segment& s, std::size_t first, std::size_t n, float* x, float* y,
+                 float* z, float* w) {
+    if (s.varying && first + n <= keys.size()) return keys.decode(first, n, x, y, z, w);
     for (std::size_t i = 0; i < n; ++i)
-        keys.decode(s.varying ? std::min(first + i, keys.size() - 1) : 0, 1, (components + i)...);
+        keys.decode(s.varying ? std::min(first + i, keys.size() - 1) : 0, 1, x + i, y + i, z + i, w + i);
+}
+
+void decodeBlock(const TranslationKeys& keys, const Segment& s, std::size_t first, std::size_t n, float* xyz) {
+    if (s.varying && first + n <= keys.size()) return keys.decode(first, n, xyz);
+    for (std::size_t i = 0; i < n; ++i) keys.decode(s.varying ? std::min(first + i, keys.size() - 1) : 0, 1, xyz + 3 * i);
 }
 
 void writeSegment(OutputFile& out, const Segment& s) {
@@ -94,8 +99,10 @@ void writeSegment(OutputFile& out, const Segment& s) {
             // it goes out with.
             side[0] = x[0] * before[0] + y[0] * before[1] + z[0] * before[2] + w[0] * before[3];
             for (std::size_t i = 1; i < n; ++i) side[i] = x[i] * x[i - 1] + y[i] * y[i - 1] + z[i] * z[i - 1] + w[i] * w[i - 1];
+            if (first == 0) side[0] = 1;  // the first key as it is
             for (std::size_t i = 0; i < n; ++i) {
-                if (first + i > 0) sign = side[i] < 0 ? -sign : side[i] > 0 ? sign : 1;
+                const bool flip = side[i] < 0, keep = side[i] > 0;
+                sign = flip ? -sign : keep ? sign : 1;
                 side[i] = sign;
             }
             before[0] = x[n - 1], before[1] = y[n - 1], before[2] = z[n - 1], before[3] = w[n - 1];
@@ -111,12 +118,12 @@ void writeSegment(OutputFile& out, const Segment& s) {
     } else {
         const TranslationKeys keys = translationsOf(*s.motion, *s.track);
         writeBlocks<3 * sizeof(float)>(out, s.count, [&](std::size_t first, std::size_t n, char* at) {
-            float x[keysPerBlock], y[keysPerBlock], z[keysPerBlock], v[3 * keysPerBlock];
-            decodeBlock(keys, s, first, n, x, y, z);
-            for (std::size_t i = 0; i < n; ++i) {
-                v[3 * i] = x[i];
-                v[3 * i + 1] = -y[i];
-                v[3 * i + 2] = -z[i];
+            // In glTF's axes, (x, -y, -z).
+            float v[3 * keysPerBlock];
+            decodeBlock(keys, s, first, n, v);
+            for (std::size_t i = 0; i < 3 * n; i += 3) {
+                v[i + 1] = -v[i + 1];
+                v[i + 2] = -v[i + 2];
             }
             std::memcpy(at, v, n * 3 * sizeof(float));
         });

@@ -83,22 +83,34 @@ public:
         put(key);
         put("\":");
     }
+    // The same for a key written in the source, copied as one piece of known length.
+    template <std::size_t n>
+    void member(const char (&key)[n]) {
+        char* at = room(n + 3);
+        if (!first_) *at++ = ',';
+        first_ = false;
+        *at++ = '"';
+        std::memcpy(at, key, n - 1);
+        std::memcpy(at + n - 1, "\":", 2);
+        size_ = static_cast<std::size_t>(at + n + 1 - text_.data());
+    }
 
 private:
     // The text is written into the string's own characters up to its size, which runs
     // ahead of what is written so far (`size_`).
     char* room(std::size_t n) {
-        if (text_.size() - size_ < n) text_.resize(std::max(2 * text_.size(), size_ + n));
+        if (text_.size() - size_ < n) grow(n);
         return text_.data() + size_;
     }
+    [[gnu::noinline]] void grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), size_ + n)); }
 
     std::string text_;
     std::size_t size_ = 0;
     bool first_ = true;
 };
 
-template <class Value>
-void member(Json& json, std::string_view key, const Value& value) {
+template <class Key, class Value>
+void member(Json& json, const Key& key, const Value& value) {
     json.member(key);
     if constexpr (std::is_same_v<Value, std::string>) {
         json.quoted(value);
@@ -115,8 +127,8 @@ void member(Json& json, std::string_view key, const Value& value) {
     }
 }
 
-template <class Value>
-void optionalMember(Json& json, std::string_view key, const std::optional<Value>& value) {
+template <class Key, class Value>
+void optionalMember(Json& json, const Key& key, const std::optional<Value>& value) {
     if (value) member(json, key, *value);
 }
 

@@ -328,8 +328,19 @@ constexpr std::size_t componentsPerCopy = 1024;
 
 }  // namespace
 
+namespace {
+
+// The factor that brings a quaternion of squared length `squared` to unit length: 0
+// for an all-zero one, which reads as the identity. Nothing here divides by zero.
+float unitScale(float squared) {
+    const bool some = squared > 0;
+    return (some ? 1.0f : 0.0f) / std::sqrt(some ? squared : 1.0f);
+}
+
+}  // namespace
+
 // The block decoders are loops over plain arrays, one step each, which the compiler
-// turns into vector code.
+// turns into vector code; operator[] decodes one key with the same arithmetic.
 void RotationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, float* z, float* w) const {
     for (std::size_t done = 0; done < n;) {
         const std::size_t m = std::min(n - done, componentsPerCopy / 4);
@@ -346,55 +357,76 @@ void RotationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, 
     }
     for (std::size_t i = 0; i < n; ++i) {
         const float squared = x[i] * x[i] + y[i] * y[i] + z[i] * z[i] + w[i] * w[i];
-        // 1 / sqrt(squared), and the identity for an all-zero key; nothing here divides
-        // by zero.
-        const bool some = squared > 0;
-        const float scale = (some ? 1.0f : 0.0f) / std::sqrt(some ? squared : 1.0f);
+        const float scale = unitScale(squared);
         x[i] *= scale;
         y[i] *= scale;
         z[i] *= scale;
-        w[i] = some ? w[i] * scale : 1;
+        w[i] = squared > 0 ? w[i] * scale : 1;
     }
 }
 
 RotationKey RotationKeys::operator[](std::size_t i) const {
-    RotationKey key;
-    decode(i < count_ ? i : count_ - 1, 1, &key.x, &key.y, &key.z, &key.w);
-    return key;
+    std::int16_t q[4];
+    std::memcpy(q, keys_ + 8 * (i < count_ ? i : count_ - 1), sizeof q);
+    const float x = -q[0], y = q[1], z = -q[2], w = q[3];
+    const float squared = x * x + y * y + z * z + w * w;
+    const float scale = unitScale(squared);
+    return {x * scale, y * scale, z * scale, squared > 0 ? w * scale : 1};
 }
 
-void TranslationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, float* z) const {
+void TranslationKeys::decode(std::size_t first, std::size_t n, float* xyz) const {
     if (encoding_ == TranslationEncoding::constant) {
         float k[3];
         std::memcpy(k, keys_, sizeof k);
-        for (std::size_t i = 0; i < n; ++i) x[i] = k[0], y[i] = -k[1], z[i] = k[2];
+        for (std::size_t i = 0; i < n; ++i) xyz[3 * i] = k[0], xyz[3 * i + 1] = -k[1], xyz[3 * i + 2] = k[2];
         return;
     }
+    // key * scale + start, y negated, for four keys (twelve components) at a time.
+    constexpr std::size_t group = 4;
+    float scale[3 * group], start[3 * group];
+    for (std::size_t c = 0; c < 3 * group; c += 3) {
+        scale[c] = scale_.x, scale[c + 1] = -scale_.y, scale[c + 2] = scale_.z;
+        start[c] = start_.x, start[c + 1] = -start_.y, start[c + 2] = start_.z;
+    }
+    const auto place = [&](const auto* k, std::size_t m, float* out) {
+        std::size_t i = 0;
+        for (; i + group <= m; i += group)
+            for (std::size_t c = 0; c < 3 * group; ++c) out[3 * i + c] = k[3 * i + c] * scale[c] + start[c];
+        for (std::size_t c = 3 * i; c < 3 * m; ++c) out[c] = k[c] * scale[c % 3] + start[c % 3];
+    };
+    const std::size_t keySize = encoding_ == TranslationEncoding::sixteenBit ? 6 : 3;
     for (std::size_t done = 0; done < n;) {
         const std::size_t m = std::min(n - done, componentsPerCopy / 3);
+        const std::uint8_t* keys = keys_ + keySize * (first + done);
         if (encoding_ == TranslationEncoding::sixteenBit) {
             std::int16_t k[componentsPerCopy];
-            std::memcpy(k, keys_ + 6 * (first + done), 6 * m);
-            for (std::size_t i = 0; i < m; ++i) x[done + i] = k[3 * i], y[done + i] = k[3 * i + 1], z[done + i] = k[3 * i + 2];
+            std::memcpy(k, keys, 6 * m);
+            place(k, m, xyz + 3 * done);
         } else {
             std::int8_t k[componentsPerCopy];
-            std::memcpy(k, keys_ + 3 * (first + done), 3 * m);
-            for (std::size_t i = 0; i < m; ++i) x[done + i] = k[3 * i], y[done + i] = k[3 * i + 1], z[done + i] = k[3 * i + 2];
+            std::memcpy(k, keys, 3 * m);
+            place(k, m, xyz + 3 * done);
         }
         done += m;
-    }
-    // key * scale + start, y negated.
-    for (std::size_t i = 0; i < n; ++i) {
-        x[i] = x[i] * scale_.x + start_.x;
-        y[i] = -(y[i] * scale_.y + start_.y);
-        z[i] = z[i] * scale_.z + start_.z;
     }
 }
 
 Vec3 TranslationKeys::operator[](std::size_t i) const {
-    Vec3 key;
-    decode(i < count_ ? i : count_ - 1, 1, &key.x, &key.y, &key.z);
-    return key;
+    i = i < count_ ? i : count_ - 1;
+    float k[3];
+    if (encoding_ == TranslationEncoding::constant) {
+        std::memcpy(k, keys_, sizeof k);
+        return {k[0], -k[1], k[2]};
+    }
+    if (encoding_ == TranslationEncoding::sixteenBit) {
+        std::int16_t v[3];
+        std::memcpy(v, keys_ + 6 * i, sizeof v);
+        k[0] = v[0], k[1] = v[1], k[2] = v[2];
+    } else {
+        const auto* v = reinterpret_cast<const std::int8_t*>(keys_ + 3 * i);
+        k[0] = v[0], k[1] = v[1], k[2] = v[2];
+    }
+    return {k[0] * scale_.x + start_.x, k[1] * -scale_.y + -start_.y, k[2] * scale_.z + start_.z};
 }
 
 RotationKeys rotationsOf(const Motion& motion, const MotionTrack& track) {

@@ -115,7 +115,8 @@ MotionReadResult readMotions(std::span<const std::uint8_t> file);
 
 // The keys of a track, decoded as they are asked for, in the model's axes (see above):
 // key i of size() keys, past the last the last, or keys first to first + n - 1 (each
-// below size()) a block at a time, as arrays of their components. Made by rotationsOf
+// below size()) a block at a time: rotations as an array per component, translations
+// as one array of x, y, z after each other. Made by rotationsOf
 // and translationsOf, which check that the keys lie within the motion's bytes (a track
 // from readMotions always does) and throw std::out_of_range when they do not; a view is
 // valid while its motion's bytes are.
@@ -137,7 +138,7 @@ public:
         : keys_(keys), count_(count), encoding_(encoding), scale_(scale), start_(start) {}
     std::size_t size() const { return count_; }
     Vec3 operator[](std::size_t i) const;
-    void decode(std::size_t first, std::size_t n, float* x, float* y, float* z) const;
+    void decode(std::size_t first, std::size_t n, float* xyz) const;
 
 private:
     const std::uint8_t* keys_;
