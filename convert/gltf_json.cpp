@@ -267,29 +267,25 @@ std::string gltfJson(const Plan& plan) {
         if (!animation.name.empty()) member(json, "name", animation.name);
         json.member("samplers");
         list(json, animation.samplers, [&](const AnimationSampler& sampler) {
-            json.put("{\"input\":");
-            json.number(std::uint64_t{sampler.input});
-            json.put(",\"output\":");
-            json.number(std::uint64_t{sampler.output});
-            if (sampler.interpolation) {
-                json.put(",\"interpolation\":\"");
-                json.put(sampler.interpolation);
-                json.put('"');
-            }
-            json.put('}');
+            json.open();
+            member(json, "input", sampler.input);
+            member(json, "output", sampler.output);
+            if (sampler.interpolation) member(json, "interpolation", sampler.interpolation);
+            json.close();
         });
-        json.put(",\"channels\":");
+        json.member("channels");
         list(json, animation.channels, [&](const AnimationChannel& channel) {
-            json.put("{\"sampler\":");
-            json.number(std::uint64_t{channel.sampler});
-            json.put(",\"target\":{\"node\":");
-            json.number(std::uint64_t{channel.node});
-            json.put(",\"path\":\"");
-            json.put(channel.path);
-            json.put("\"}}");
+            json.open();
+            member(json, "sampler", channel.sampler);
+            json.member("target");
+            json.open();
+            member(json, "node", channel.node);
+            member(json, "path", channel.path);
+            json.close();
+            json.close();
         });
         if (!animation.extras.empty()) {
-            json.put(",\"extras\":");
+            json.member("extras");
             json.put(animation.extras);
         }
     });
