@@ -257,6 +257,50 @@ TEST(GltfAnimation, KeysTimesConstantTracksAndExtras) {
     EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
 }
 
+// Keys go out in blocks: a track longer than several blocks, each stored key on the far
+// side from the one before, comes out whole, every key on the side of the key before
+// it, each the stored rotation; its translations whole and in order.
+TEST(GltfAnimation, LongTracksStayOnOneSideAcrossBlocks) {
+    constexpr std::uint32_t frames = 700;
+    omf::Motion swing;
+    swing.name = "swing";
+    swing.length = frames;
+    omf::Track spine{"spine", {}, {}};
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const RotationKey q = omf::unitQuaternion(1, 2, 2, 0.01f * float(f));
+        spine.rotations.push_back(f % 2 ? negated(q) : q);
+        spine.translations.push_back(Vec3{0.001f * float(f), 0, 0});
+    }
+    swing.tracks = {spine};
+    const MotionSet motions = readSets({omf::Set{{}, {swing}}});
+    const std::string path = scratchDir() + "/swing.glb";
+    {
+        PlannedMotions planned = planOn(motions);
+        std::string error;
+        ASSERT_TRUE(gltf::writeGlbFile(path, planned.plan, error)) << error;
+    }
+    const Glb glb = parseGlb(readBytes(path));
+    const auto& a = glb.json.at("animations").at(0);
+    const auto values = [&](std::size_t channel) {
+        const auto& ch = a.at("channels").at(channel);
+        return accessorValues<float>(glb, a.at("samplers").at(ch.at("sampler").get<std::size_t>()).at("output"));
+    };
+    const std::vector<float> rotations = values(0), translations = values(1);
+    ASSERT_EQ(rotations.size(), 4u * frames);
+    ASSERT_EQ(translations.size(), 3u * frames);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const RotationKey q = omf::unitQuaternion(1, 2, 2, 0.01f * float(f));
+        const float* r = &rotations[4 * f];
+        // (x, -y, -z, w) of the stored rotation, never its negation: the angles here stay
+        // far below a half turn, so the first key's side is every key's.
+        EXPECT_NEAR(r[0], q.x, 1e-4) << "frame " << f;
+        EXPECT_NEAR(r[1], -q.y, 1e-4) << "frame " << f;
+        EXPECT_NEAR(r[2], -q.z, 1e-4) << "frame " << f;
+        EXPECT_NEAR(r[3], q.w, 1e-4) << "frame " << f;
+        EXPECT_NEAR(translations[3 * f], 0.001f * float(f), 1e-4) << "frame " << f;
+    }
+}
+
 }  // namespace
 
 // ---- The animated model as a glTF reader poses it --------------------------------------
