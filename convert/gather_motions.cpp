@@ -142,13 +142,11 @@ GatheredMotions gatherMotions(const std::string& modelPath, std::shared_ptr<cons
     return out;
 }
 
-std::vector<std::string> referencedMotionFiles(const std::string& modelPath, const Model& model,
-                                               const BasePaths& basePaths) {
+std::vector<std::string> referencedMotionFiles(const std::string& modelPath, std::span<const std::uint8_t> modelBytes,
+                                               const Model& model, const BasePaths& basePaths) {
     std::vector<std::string> files;
-    FileBytes bytes;
-    std::string why;
-    if (!holdsMotions(model) || !readFileBytes(modelPath, bytes, why)) return files;
-    for (auto& [reference, path] : resolveReferences(modelPath, bytes, basePaths))
+    if (!holdsMotions(model)) return files;
+    for (auto& [reference, path] : resolveReferences(modelPath, modelBytes, basePaths))
         if (path) files.push_back(std::move(*path));
     return files;
 }

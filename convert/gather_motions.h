@@ -31,7 +31,8 @@ GatheredMotions gatherMotions(const std::string& modelPath, std::shared_ptr<cons
                               const Model& model, std::span<const std::string> motionFiles,
                               const BasePaths& basePaths);
 
-// The motion files that the references of the model at `modelPath` lead to, as
-// gatherMotions finds them (nothing for a model without bones, or not an OGF model).
-std::vector<std::string> referencedMotionFiles(const std::string& modelPath, const Model& model,
-                                               const BasePaths& basePaths);
+// The motion files that the references of the model at `modelPath`, whose bytes are
+// `modelBytes`, lead to, as gatherMotions finds them (nothing for a model without
+// bones, or not an OGF model).
+std::vector<std::string> referencedMotionFiles(const std::string& modelPath, std::span<const std::uint8_t> modelBytes,
+                                               const Model& model, const BasePaths& basePaths);

@@ -208,13 +208,19 @@ int runFolder(unsigned format, const std::vector<std::string>& arguments) {
         // files it refers to), and the motion files that its references lead to.
         job.inputsOf = [&](const std::filesystem::path& source) -> std::optional<OutputInputs> {
             EmbeddedTextures textures;
-            const LoadResult loaded = loadModel(source.string(), textureLookupOptions(*cache, textures));
+            // One read of the file, for the model and its motion references.
+            FileBytes bytes;
+            std::string why;
+            if (!readFileBytes(source.string(), bytes, why)) return std::nullopt;
+            const LoadResult loaded =
+                loadModelFromMemory(bytes, textureLookupOptions(*cache, textures), source.string());
             if (!loaded.model) return std::nullopt;
             OutputInputs inputs;
             inputs.madeFrom.assign(textures.usedFiles.begin(), textures.usedFiles.end());
             if (cache->writesFiles())
                 for (const std::string& file : textures.usedFiles) inputs.writtenWith.push_back(cache->pngFileFor(file));
-            for (const std::string& file : referencedMotionFiles(source.string(), *loaded.model, cache->basePaths()))
+            for (const std::string& file :
+                 referencedMotionFiles(source.string(), bytes, *loaded.model, cache->basePaths()))
                 inputs.madeFrom.emplace_back(file);
             return inputs;
         };
