@@ -9,7 +9,6 @@
 // into a PNG `repeats` times (default 5) by our encoder and by libpng at its default
 // settings (the encoder the converter used before, as the reference), alternately so
 // that both see the same machine load; the fastest time of each is kept.
-#include <IL/il.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -97,19 +96,20 @@ void grate(int x, int y, int noise, std::uint8_t* p) {
 bool libpngPng(const std::string& path, std::vector<std::uint8_t>& png) {
     std::string why;
     if (!loadImage(path, why) || !convertToBytes()) return false;
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    const ImageLibrary& il = imageLibrary();
+    const ILint format = il.getInteger(IL_IMAGE_FORMAT);
     const bool alpha = format == IL_RGBA || format == IL_BGRA;
     if ((format == IL_BGR || format == IL_BGRA) &&
-        ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)
+        il.convertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE)
         return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(ilGetInteger(IL_IMAGE_WIDTH));
-    image.height = static_cast<png_uint_32>(ilGetInteger(IL_IMAGE_HEIGHT));
+    image.width = static_cast<png_uint_32>(il.getInteger(IL_IMAGE_WIDTH));
+    image.height = static_cast<png_uint_32>(il.getInteger(IL_IMAGE_HEIGHT));
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     png.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = png.size();
-    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, ilGetData(), 0, nullptr) != 0;
+    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, il.getData(), 0, nullptr) != 0;
     png.resize(size);
     return ok;
 }

@@ -1,7 +1,6 @@
 // embeddedTextureOptions and the PNG encoding of a decoded image (libdeflate).
 #include "embedded_textures.h"
 
-#include <IL/il.h>
 #include <libdeflate.h>
 
 #include <cstdlib>
@@ -107,21 +106,22 @@ bool encodeCurrentImageAsPng(std::vector<std::uint8_t>& png, std::string& why) {
         why = "the image library cannot convert its pixels";
         return false;
     }
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    const ImageLibrary& il = imageLibrary();
+    const ILint format = il.getInteger(IL_IMAGE_FORMAT);
     const bool alpha = format == IL_RGBA || format == IL_BGRA;
-    if ((format == IL_BGR || format == IL_BGRA) && ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE) {
+    if ((format == IL_BGR || format == IL_BGRA) && il.convertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) != IL_TRUE) {
         why = "the image library cannot convert its pixels";
         return false;
     }
-    const ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
-    const ILubyte* pixels = ilGetData();
+    const ILint width = il.getInteger(IL_IMAGE_WIDTH), height = il.getInteger(IL_IMAGE_HEIGHT);
+    const ILubyte* pixels = il.getData();
     if (width <= 0 || height <= 0 || !pixels) {
         why = "the image library holds no pixels";
         return false;
     }
     // Rows stored from the last in memory: bottom-up images.
     if (!encodePng(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), alpha,
-                   ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT, png)) {
+                   il.getInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT, png)) {
         why = "PNG encoding failed: out of memory";
         return false;
     }
@@ -130,7 +130,7 @@ bool encodeCurrentImageAsPng(std::vector<std::uint8_t>& png, std::string& why) {
 
 bool textureFileAsPng(const std::string& path, std::vector<std::uint8_t>& png, std::string& why) {
     static std::once_flag started;
-    std::call_once(started, initImageLibrary);
+    std::call_once(started, [] { initImageLibrary(); });
     return loadImage(path, why) && encodeCurrentImageAsPng(png, why);
 }
 

@@ -1,9 +1,6 @@
 // Preparing the decoded pixels for the GL.
 #include "image_upload.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -27,31 +24,32 @@ std::pair<int, int> fittedTextureSize(int width, int height, int maxSize) {
 
 std::optional<TextureImage> imageForUpload() {
     if (!convertToBytes()) return std::nullopt;
+    const ImageLibrary& il = imageLibrary();
     TextureImage image;
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    image.components = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == 3 ? 3 : 4;
+    const ILint format = il.getInteger(IL_IMAGE_FORMAT);
+    image.components = il.getInteger(IL_IMAGE_BYTES_PER_PIXEL) == 3 ? 3 : 4;
     image.transfer = image.components == 3 ? GL_RGB : GL_RGBA;
     if ((format == IL_BGR || format == IL_BGRA) && hasBgraExtension())
         image.transfer = image.components == 3 ? GL_BGR_EXT : GL_BGRA_EXT;
 
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    il.enable(IL_ORIGIN_SET);
+    il.originFunc(IL_ORIGIN_UPPER_LEFT);
 
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    image.width = ilGetInteger(IL_IMAGE_WIDTH);
-    image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+    image.width = il.getInteger(IL_IMAGE_WIDTH);
+    image.height = il.getInteger(IL_IMAGE_HEIGHT);
     const auto [fittedWidth, fittedHeight] = fittedTextureSize(image.width, image.height, maxSize);
     if (fittedWidth != image.width || fittedHeight != image.height) {
-        iluScale(static_cast<ILuint>(fittedWidth), static_cast<ILuint>(fittedHeight), 1);
-        image.width = ilGetInteger(IL_IMAGE_WIDTH);
-        image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        il.iluScale(static_cast<ILuint>(fittedWidth), static_cast<ILuint>(fittedHeight), 1);
+        image.width = il.getInteger(IL_IMAGE_WIDTH);
+        image.height = il.getInteger(IL_IMAGE_HEIGHT);
     }
-    const ILubyte* data = ilGetData();
+    const ILubyte* data = il.getData();
     const auto bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
                        static_cast<std::size_t>(image.components);
     if (!data || image.width <= 0 || image.height <= 0 ||
-        static_cast<std::size_t>(std::max(ilGetInteger(IL_IMAGE_SIZE_OF_DATA), 0)) < bytes)
+        static_cast<std::size_t>(std::max(il.getInteger(IL_IMAGE_SIZE_OF_DATA), 0)) < bytes)
         return std::nullopt;
     image.pixels.assign(data, data + bytes);
     return image;

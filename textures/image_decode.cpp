@@ -1,8 +1,6 @@
 // loadImage and convertToBytes: the checked read of an image file and its decoding.
 #include "image_decode.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +14,10 @@
 #include "unique_file.h"
 
 namespace {
+
+// The library's table once initImageLibrary has started it; why it could not be, else.
+const ImageLibrary* started = nullptr;
+std::string notStarted = "the image library is not started";
 
 // Larger texture files are refused before they are read (the largest image that
 // passes the checks needs far less).
@@ -59,26 +61,44 @@ ILenum libraryType(ImageType type) {
 }
 
 // Every colour index of the current image names an entry of its palette.
-bool paletteIndicesValid() {
-    const ILint colours = ilGetInteger(IL_PALETTE_NUM_COLS);
-    const ILint size = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-    const ILubyte* data = ilGetData();
-    if (ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || colours <= 0 || size <= 0 || !data) return false;
+bool paletteIndicesValid(const ImageLibrary& il) {
+    const ILint colours = il.getInteger(IL_PALETTE_NUM_COLS);
+    const ILint size = il.getInteger(IL_IMAGE_SIZE_OF_DATA);
+    const ILubyte* data = il.getData();
+    if (il.getInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || colours <= 0 || size <= 0 || !data) return false;
     return *std::max_element(data, data + size) < colours;
 }
 
 }  // namespace
 
-void initImageLibrary() {
-    ilInit();
-    iluInit();
-    iluImageParameter(ILU_FILTER, ILU_BILINEAR);
+bool initImageLibrary(std::string& why) {
+    if (started) return true;
+    const ImageLibrary* il = loadImageLibrary(notStarted);
+    if (!il) {
+        why = notStarted;
+        return false;
+    }
+    il->init();
+    il->iluInit();
+    il->iluImageParameter(ILU_FILTER, ILU_BILINEAR);
     // In force before the first image is decoded, so every texture has its top row first.
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    il->enable(IL_ORIGIN_SET);
+    il->originFunc(IL_ORIGIN_UPPER_LEFT);
+    started = il;
+    return true;
 }
 
-void shutDownImageLibrary() { ilShutDown(); }
+bool initImageLibrary() {
+    std::string why;
+    return initImageLibrary(why);
+}
+
+void shutDownImageLibrary() {
+    if (started) started->shutDown();
+    started = nullptr;
+}
+
+const ImageLibrary& imageLibrary() { return *started; }
 
 bool loadImage(const std::string& path, std::string& why) {
     const auto type = imageTypeOfPath(path);
@@ -86,9 +106,13 @@ bool loadImage(const std::string& path, std::string& why) {
         why = "not a .dds, .tga, .png or .bmp file";
         return false;
     }
+    if (!started) {
+        why = notStarted;
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     if (!readImageFile(path, bytes, why) || !checkImageFile(bytes, *type, why)) return false;
-    if (ilLoadL(libraryType(*type), bytes.data(), static_cast<ILuint>(bytes.size())) != IL_TRUE) {
+    if (started->loadL(libraryType(*type), bytes.data(), static_cast<ILuint>(bytes.size())) != IL_TRUE) {
         why = "the image library cannot decode it";
         return false;
     }
@@ -101,8 +125,9 @@ bool loadImage(const std::string& path) {
 }
 
 bool convertToBytes() {
-    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    const bool bytes = ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE;
+    const ImageLibrary& il = imageLibrary();
+    const ILint format = il.getInteger(IL_IMAGE_FORMAT);
+    const bool bytes = il.getInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE;
     ILenum target;
     switch (format) {
     case IL_RGB:
@@ -120,13 +145,13 @@ bool convertToBytes() {
         target = IL_RGBA;
         break;
     case IL_COLOUR_INDEX: {
-        if (!paletteIndicesValid()) return false;
-        const ILint paletteType = ilGetInteger(IL_PALETTE_TYPE);
+        if (!paletteIndicesValid(il)) return false;
+        const ILint paletteType = il.getInteger(IL_PALETTE_TYPE);
         target = paletteType == IL_PAL_RGBA32 || paletteType == IL_PAL_BGRA32 ? IL_RGBA : IL_RGB;
         break;
     }
     default:
         return false;
     }
-    return ilConvertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
+    return il.convertImage(target, IL_UNSIGNED_BYTE) == IL_TRUE;
 }

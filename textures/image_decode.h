@@ -4,10 +4,17 @@
 
 #include <string>
 
-// Starts the image library and its utilities (bilinear scaling, upper-left origin:
-// the top row of every decoded image comes first).
-void initImageLibrary();
+#include "image_library.h"
+
+// Loads and starts the image library and its utilities (bilinear scaling, upper-left
+// origin: the top row of every decoded image comes first). False, with the reason,
+// when the library cannot be loaded: every loadImage then fails with that reason.
+bool initImageLibrary(std::string& why);
+bool initImageLibrary();
 void shutDownImageLibrary();
+// The started library's functions, for the work on its current image that follows a
+// loadImage that succeeded.
+const ImageLibrary& imageLibrary();
 
 // Reads an image file (.dds, .tga, .png or .bmp, told by the extension), checks its
 // structure and sizes, and has the image library decode it into its current image.

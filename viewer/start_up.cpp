@@ -116,9 +116,12 @@ std::optional<int> startViewer(Viewer& viewer, const StartUp& startUp, int argc,
             initGlState();
             if (startUp.setUpGl) startUp.setUpGl(viewer);
             break;
-        case StartStep::startImageLibrary:
-            initImageLibrary();
+        case StartStep::startImageLibrary: {
+            // Without it the model is shown with its textures left out.
+            std::string why;
+            if (!initImageLibrary(why)) std::fprintf(stderr, "%s: %s\n", startUp.programName.c_str(), why.c_str());
             break;
+        }
         case StartStep::loadModel: {
             const LoadOptions options = startUp.loadOptions ? startUp.loadOptions(viewer.basePaths) : LoadOptions{};
             LoadResult loaded = loadModel(modelPath, options);

@@ -1,4 +1,3 @@
-#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "image_decode.h"
 #include "model.h"
 #include "sample_files.h"
 
@@ -96,18 +96,20 @@ TEST(Sample, TexturesDecode) {
         {"gamedata/textures/crate/crate_wood.tga", 3, false},
         {"gamedata/textures/crate/crate_grate.dds", 4, true},
     };
-    ilInit();
+    std::string why;
+    ASSERT_TRUE(initImageLibrary(why)) << why;
+    const ImageLibrary& il = imageLibrary();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ILuint image = 0;
-        ilGenImages(1, &image);
-        ilBindImage(image);
-        ASSERT_TRUE(ilLoadImage((samples / c.path).c_str()));
-        EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 128);
-        EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 128);
-        ASSERT_EQ(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), c.bytesPerPixel);
+        il.genImages(1, &image);
+        il.bindImage(image);
+        ASSERT_TRUE(il.loadImage((samples / c.path).c_str()));
+        EXPECT_EQ(il.getInteger(IL_IMAGE_WIDTH), 128);
+        EXPECT_EQ(il.getInteger(IL_IMAGE_HEIGHT), 128);
+        ASSERT_EQ(il.getInteger(IL_IMAGE_BYTES_PER_PIXEL), c.bytesPerPixel);
         if (c.holes) {
-            const ILubyte* pixels = ilGetData();
+            const ILubyte* pixels = il.getData();
             std::size_t clear = 0, solid = 0;
             for (std::size_t i = 3; i < 128 * 128 * 4; i += 4) {
                 clear += pixels[i] == 0;
@@ -117,9 +119,9 @@ TEST(Sample, TexturesDecode) {
             EXPECT_GT(clear, 128u * 128u / 3);
             EXPECT_GT(solid, 128u * 128u / 5);
         }
-        ilDeleteImages(1, &image);
+        il.deleteImages(1, &image);
     }
-    ilShutDown();
+    shutDownImageLibrary();
 }
 
 }  // namespace
