@@ -177,6 +177,7 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
         bool varying;
     };
     std::vector<Channel> channels;
+    channels.reserve(2 * motion.tracks.size());
     std::vector<bool> moved(plan.nodes.size());
     for (const MotionTrack& track : motion.tracks) {
         const auto found = nodeOfBone.find(track.boneName);
@@ -200,6 +201,7 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
 
     const float end = frameTime(length - 1);
     std::vector<Segment> segments;
+    segments.reserve(channels.size() + 2);
     std::size_t frameTimes = 0, constantTimes = 0;
     if (anyVarying) {
         frameTimes = segments.size();
@@ -216,13 +218,14 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
 
     std::uint64_t bytes = 0;
     std::vector<std::size_t> accessors;
+    accessors.reserve(segments.size());
     for (const Segment& segment : segments) {
         gltf::Accessor accessor = gltf::accessor(0, gltf::floatComponent, segment.count, segment.type);
         accessor.byteOffset = bytes;
         bytes += segment.count * segment.components() * sizeof(float);
         accessors.push_back(gltf::addAccessor(plan, std::move(accessor)));
     }
-    const std::size_t view = gltf::addBufferView(plan, bytes, 0, [segments](OutputFile& out) {
+    const std::size_t view = gltf::addBufferView(plan, bytes, 0, [segments = std::move(segments)](OutputFile& out) {
         for (const Segment& segment : segments) writeSegment(out, segment);
     });
     for (std::size_t a : accessors) plan.accessors[a].bufferView = view;
@@ -236,6 +239,8 @@ void planMotion(gltf::Plan& plan, const Motion& motion, const MotionSet& set,
 
     gltf::Animation animation;
     animation.name = motion.name;
+    animation.samplers.reserve(channels.size());
+    animation.channels.reserve(channels.size());
     for (std::size_t c = 0; c < channels.size(); ++c) {
         const std::size_t input = accessors[channels[c].varying ? frameTimes : constantTimes];
         animation.samplers.push_back({input, accessors[c + (anyVarying ? 1 : 0) + (anyConstant ? 1 : 0)], nullptr});

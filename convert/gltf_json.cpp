@@ -2,11 +2,13 @@
 // defaults are left out.
 //
 // A plan of many animations has tens of thousands of accessors, samplers and channels,
-// and the chunk megabytes of text: it is built in a buffer that is grown rarely, from
-// pieces whose lengths are known where they are written.
+// and the chunk megabytes of text: it is built a piece at a time in a small buffer,
+// from pieces whose lengths are known where they are written, and handed on whenever
+// the buffer is full, so that the whole text is never held.
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -30,15 +32,17 @@ char* formatFloat(char* at, float value) {
 
 class Json {
 public:
-    explicit Json(std::size_t expected) { text_.resize(expected); }
+    explicit Json(const JsonSink& sink) : sink_(sink), text_(std::make_unique_for_overwrite<char[]>(capacity)) {}
 
-    // The text, which the builder leaves.
-    std::string take() {
-        text_.resize(size_);
-        return std::move(text_);
-    }
+    // Hands on what is left.
+    void finish() { drain(); }
 
     void put(std::string_view text) {
+        if (text.size() > capacity) {
+            drain();
+            sink_(text);
+            return;
+        }
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
@@ -86,25 +90,31 @@ public:
     // The same for a key written in the source, copied as one piece of known length.
     template <std::size_t n>
     void member(const char (&key)[n]) {
+        static_assert(n + 3 <= numberRoom);
         char* at = room(n + 3);
         if (!first_) *at++ = ',';
         first_ = false;
         *at++ = '"';
         std::memcpy(at, key, n - 1);
         std::memcpy(at + n - 1, "\":", 2);
-        size_ = static_cast<std::size_t>(at + n + 1 - text_.data());
+        size_ = static_cast<std::size_t>(at + n + 1 - text_.get());
     }
 
 private:
-    // The text is written into the string's own characters up to its size, which runs
-    // ahead of what is written so far (`size_`).
-    char* room(std::size_t n) {
-        if (text_.size() - size_ < n) grow(n);
-        return text_.data() + size_;
-    }
-    [[gnu::noinline]] void grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), size_ + n)); }
+    static constexpr std::size_t capacity = 64 << 10;
 
-    std::string text_;
+    // Where the next `n` characters go (n at most `capacity`).
+    char* room(std::size_t n) {
+        if (capacity - size_ < n) drain();
+        return text_.get() + size_;
+    }
+    [[gnu::noinline]] void drain() {
+        if (size_ > 0) sink_(std::string_view(text_.get(), size_));
+        size_ = 0;
+    }
+
+    const JsonSink& sink_;
+    std::unique_ptr<char[]> text_;
     std::size_t size_ = 0;
     bool first_ = true;
 };
@@ -169,16 +179,6 @@ void array(Json& json, std::string_view key, const std::vector<Record>& records,
     });
 }
 
-// Bytes the JSON of a plan takes, about: enough that it is rarely grown.
-std::size_t jsonEstimate(const Plan& plan) {
-    std::size_t bytes = 4096 + 128 * (plan.nodes.size() + plan.accessors.size() + plan.bufferViews.size());
-    for (const Node& node : plan.nodes) bytes += node.name.size() + 8 * node.children.size();
-    for (const Animation& animation : plan.animations)
-        bytes += animation.name.size() + animation.extras.size() + 32 * animation.samplers.size() +
-                 64 * animation.channels.size();
-    return bytes;
-}
-
 }  // namespace
 
 void appendJsonNumber(std::string& json, float value) {
@@ -187,7 +187,13 @@ void appendJsonNumber(std::string& json, float value) {
 }
 
 std::string gltfJson(const Plan& plan) {
-    Json json(jsonEstimate(plan));
+    std::string text;
+    writeGltfJson(plan, [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void writeGltfJson(const Plan& plan, const JsonSink& sink) {
+    Json json(sink);
     json.put("{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvane\"},\"scene\":0,\"scenes\":[{");
     if (!plan.scene.nodes.empty()) {
         json.put("\"nodes\":");
@@ -318,7 +324,7 @@ std::string gltfJson(const Plan& plan) {
         json.put("}]");
     }
     json.put('}');
-    return json.take();
+    json.finish();
 }
 
 }  // namespace gltf

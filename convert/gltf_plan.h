@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -164,15 +165,18 @@ std::size_t addAnimation(Plan& plan, Animation animation);
 // too), each motion that moves a bone is an animation (gltf_animation.h).
 Plan planGltf(const Model& model, std::span<const EmbeddedImage> images, const MotionSet* motions = nullptr);
 
-// The JSON chunk of a plan, not yet padded.
+// The JSON chunk of a plan, not yet padded: whole, or handed to `sink` a piece at a
+// time, in order.
+using JsonSink = std::function<void(std::string_view)>;
 std::string gltfJson(const Plan& plan);
+void writeGltfJson(const Plan& plan, const JsonSink& sink);
 
 // A float in JSON as the chunk writes every float: the shortest decimal that reads back
 // as the same value.
 void appendJsonNumber(std::string& json, float value);
 
-// The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails without
-// creating a file when the file would exceed 4 GiB.
+// The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails, leaving no
+// file, when the file would exceed 4 GiB.
 bool writeGlbFile(const std::string& path, const Plan& plan, std::string& error);
 
 }  // namespace gltf

@@ -67,6 +67,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     used_ = 0;
+    flushed_ = 0;
     errorNumber_ = 0;
     return true;
 }
@@ -75,6 +76,32 @@ void OutputFile::writeDirect(const void* data, std::size_t size) {
     if (size == 0 || errorNumber_ != 0) return;
     errno = 0;
     if (std::fwrite(data, 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
+    flushed_ += size;
+}
+
+void OutputFile::patch(std::uint64_t offset, const void* data, std::size_t size) {
+    if (errorNumber_ != 0) return;
+    if (!patchable() || offset + size > this->size()) {
+        errorNumber_ = EINVAL;
+        return;
+    }
+    if (offset >= flushed_) {
+        std::memcpy(buffer_.get() + (offset - flushed_), data, size);
+        return;
+    }
+    flush();
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(::fileno(file_), bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            errorNumber_ = n < 0 ? errno : EIO;
+            return;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
 }
 
 void OutputFile::flush() {

@@ -79,6 +79,14 @@ public:
         std::memcpy(buffer_.get() + used_, data, size);
         used_ += size;
     }
+    // Bytes written so far, buffered or not.
+    std::uint64_t size() const { return flushed_ + used_; }
+    // Whether bytes already written can be written over: true for a file, false for a
+    // device or a pipe.
+    bool patchable() const { return !tempPath_.empty(); }
+    // Writes `size` bytes over written ones, from `offset` (of a patchable file).
+    void patch(std::uint64_t offset, const void* data, std::size_t size);
+
     void u8(std::uint8_t v) { bytes(&v, 1); }
     void u16(std::uint16_t v) { bytes(&v, 2); }
     void u32(std::uint32_t v) { bytes(&v, 4); }
@@ -94,6 +102,7 @@ private:
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes handed to the system
     int errorNumber_ = 0;
     std::string path_;      // as given, for messages
     std::string tempPath_;  // empty when the file is written in place

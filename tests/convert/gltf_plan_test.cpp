@@ -3,7 +3,12 @@
 // node children, a sampler) framed as a .glb that reads back and validates.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "glb_reader.h"
 #include "gltf_plan.h"
@@ -122,6 +127,40 @@ TEST(GltfPlan, SkinsAndAnimationsReadBack) {
     if (!haveGltfValidator()) GTEST_SKIP() << gltfValidatorMissing;
     const ProcessResult r = validateGltf(path);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+// The JSON goes to a file as it is made and its length into the header afterwards, or,
+// to a pipe, whole after the header: the same bytes either way, also when the JSON is
+// many times the buffers it passes through.
+TEST(GltfPlan, LargeDocumentsAreTheSameInAFileAndThroughAPipe) {
+    gltf::Plan plan = skinnedTriangle();
+    for (int i = 0; i < 30000; ++i) {
+        gltf::Node node;
+        node.name = "node \"" + std::to_string(i) + "\" of many";
+        node.translation = {{0.1f * float(i), 0, 1}};
+        plan.scene.nodes.push_back(gltf::addNode(plan, std::move(node)));
+    }
+    const std::string file = scratchDir() + "/large.glb", pipe = scratchDir() + "/large.pipe";
+    std::string error;
+    ASSERT_TRUE(gltf::writeGlbFile(file, plan, error)) << error;
+    const std::vector<std::uint8_t> written = readBytes(file);
+    ASSERT_GT(written.size(), 1u << 20);
+
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::uint8_t> piped;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    EXPECT_TRUE(gltf::writeGlbFile(pipe, plan, error)) << error;
+    reader.join();
+    EXPECT_TRUE(piped == written);
+
+    const Glb glb = parseGlb(written);
+    EXPECT_EQ(glb.json.at("nodes").size(), 30003u);
+    EXPECT_EQ(glb.json.at("nodes").back().at("name"), "node \"29999\" of many");
+    EXPECT_EQ(glb.json.dump(), nlohmann::json::parse(gltf::gltfJson(plan)).dump());
 }
 
 }  // namespace
