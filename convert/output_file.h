@@ -98,11 +98,13 @@ private:
     std::size_t space() const { return capacity - used_; }
     void flush();
     void writeDirect(const void* data, std::size_t size);
+    void startWriteBack();
 
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    std::uint64_t flushed_ = 0;  // bytes handed to the system
+    std::uint64_t flushed_ = 0;        // bytes handed to the system
+    std::uint64_t writeBackFrom_ = 0;  // where the bytes not yet sent to the disk begin
     int errorNumber_ = 0;
     std::string path_;      // as given, for messages
     std::string tempPath_;  // empty when the file is written in place
