@@ -5,7 +5,6 @@
 // and the chunk megabytes of text: it is built a piece at a time in a small buffer,
 // from pieces whose lengths are known where they are written, and handed on whenever
 // the buffer is full, so that the whole text is never held.
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>

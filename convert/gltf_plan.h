@@ -175,8 +175,8 @@ void writeGltfJson(const Plan& plan, const JsonSink& sink);
 // as the same value.
 void appendJsonNumber(std::string& json, float value);
 
-// The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails, leaving no
-// file, when the file would exceed 4 GiB.
+// The plan framed as a .glb file: header, JSON chunk, binary chunk. Fails, leaving a
+// file at `path` as it was, when the file would exceed 4 GiB.
 bool writeGlbFile(const std::string& path, const Plan& plan, std::string& error);
 
 }  // namespace gltf

@@ -15,9 +15,9 @@
 
 namespace {
 
-// The library's table once initImageLibrary has started it; why it could not be, else.
+// The library's table once initImageLibrary has started it; why it is not, else.
 const ImageLibrary* started = nullptr;
-std::string notStarted = "the image library is not started";
+std::string whyNotStarted = "the image library is not started";
 
 // Larger texture files are refused before they are read (the largest image that
 // passes the checks needs far less).
@@ -73,9 +73,9 @@ bool paletteIndicesValid(const ImageLibrary& il) {
 
 bool initImageLibrary(std::string& why) {
     if (started) return true;
-    const ImageLibrary* il = loadImageLibrary(notStarted);
+    const ImageLibrary* il = loadImageLibrary(whyNotStarted);
     if (!il) {
-        why = notStarted;
+        why = whyNotStarted;
         return false;
     }
     il->init();
@@ -107,7 +107,7 @@ bool loadImage(const std::string& path, std::string& why) {
         return false;
     }
     if (!started) {
-        why = notStarted;
+        why = whyNotStarted;
         return false;
     }
     std::vector<std::uint8_t> bytes;

@@ -3,8 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 namespace {
 
 struct Loaded {
@@ -29,7 +27,7 @@ bool find(void* object, const char* name, Function& function, std::string& error
     return true;
 }
 
-Loaded open() {
+Loaded openLibrary() {
     Loaded loaded;
     std::string& error = loaded.error;
     void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
@@ -39,27 +37,23 @@ Loaded open() {
         error = why ? why : "cannot be opened";
         return loaded;
     }
+    // Stops at the first function that is missing, with the loader's reason in `error`.
     ImageLibrary& t = loaded.table;
-    const bool whole = find(library, "ilInit", t.init, error) && find(library, "ilShutDown", t.shutDown, error) &&
-                       find(library, "ilGenImages", t.genImages, error) &&
-                       find(library, "ilBindImage", t.bindImage, error) &&
-                       find(library, "ilDeleteImages", t.deleteImages, error) &&
-                       find(library, "ilLoadL", t.loadL, error) && find(library, "ilLoadImage", t.loadImage, error) &&
-                       find(library, "ilGetInteger", t.getInteger, error) &&
-                       find(library, "ilGetData", t.getData, error) &&
-                       find(library, "ilConvertImage", t.convertImage, error) &&
-                       find(library, "ilEnable", t.enable, error) &&
-                       find(library, "ilOriginFunc", t.originFunc, error) &&
-                       find(utilities, "iluInit", t.iluInit, error) && find(utilities, "iluScale", t.iluScale, error) &&
-                       find(utilities, "iluImageParameter", t.iluImageParameter, error);
-    if (whole) error.clear();
+    find(library, "ilInit", t.init, error) && find(library, "ilShutDown", t.shutDown, error) &&
+        find(library, "ilGenImages", t.genImages, error) && find(library, "ilBindImage", t.bindImage, error) &&
+        find(library, "ilDeleteImages", t.deleteImages, error) && find(library, "ilLoadL", t.loadL, error) &&
+        find(library, "ilLoadImage", t.loadImage, error) && find(library, "ilGetInteger", t.getInteger, error) &&
+        find(library, "ilGetData", t.getData, error) && find(library, "ilConvertImage", t.convertImage, error) &&
+        find(library, "ilEnable", t.enable, error) && find(library, "ilOriginFunc", t.originFunc, error) &&
+        find(utilities, "iluInit", t.iluInit, error) && find(utilities, "iluScale", t.iluScale, error) &&
+        find(utilities, "iluImageParameter", t.iluImageParameter, error);
     return loaded;
 }
 
 }  // namespace
 
 const ImageLibrary* loadImageLibrary(std::string& why) {
-    static const Loaded loaded = open();
+    static const Loaded loaded = openLibrary();
     if (!loaded.error.empty()) {
         why = "the image library cannot be loaded: " + loaded.error;
         return nullptr;
