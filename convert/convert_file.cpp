@@ -74,8 +74,7 @@ int convertFile(const ConvertRequest& request, const ConvertConsole& console) {
     }
     // The file is read once: the motions inside it keep its bytes for their keys.
     auto bytes = std::make_shared<FileBytes>();
-    LoadResult loaded;
-    if (readFileBytes(source, *bytes, loaded.error)) loaded = loadModelFromMemory(*bytes, options, source);
+    const LoadResult loaded = loadModel(source, options, *bytes);
     if (!format || !format->writesRig) bytes.reset();
     // A format that carries the rig takes a model with broken skeleton data as bad, the
     // way a model that does not load is.

@@ -210,10 +210,7 @@ int runFolder(unsigned format, const std::vector<std::string>& arguments) {
             EmbeddedTextures textures;
             // One read of the file, for the model and its motion references.
             FileBytes bytes;
-            std::string why;
-            if (!readFileBytes(source.string(), bytes, why)) return std::nullopt;
-            const LoadResult loaded =
-                loadModelFromMemory(bytes, textureLookupOptions(*cache, textures), source.string());
+            const LoadResult loaded = loadModel(source.string(), textureLookupOptions(*cache, textures), bytes);
             if (!loaded.model) return std::nullopt;
             OutputInputs inputs;
             inputs.madeFrom.assign(textures.usedFiles.begin(), textures.usedFiles.end());

@@ -198,9 +198,8 @@ std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head) {
     return std::nullopt;
 }
 
-LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options,
-                               std::string_view fileName) {
-    return loadBytes(file, fileName, options);
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options) {
+    return loadBytes(file, {}, options);
 }
 
 bool readFileBytes(const std::string& path, FileBytes& bytes, std::string& error) {
@@ -212,9 +211,13 @@ bool readFileBytes(const std::string& path, FileBytes& bytes, std::string& error
     }
 }
 
-LoadResult loadModel(const std::string& path, const LoadOptions& options) {
-    FileBytes bytes;
+LoadResult loadModel(const std::string& path, const LoadOptions& options, FileBytes& bytes) {
     LoadResult result;
     if (!readFileBytes(path, bytes, result.error)) return result;
     return loadBytes(bytes, path, options);
+}
+
+LoadResult loadModel(const std::string& path, const LoadOptions& options) {
+    FileBytes bytes;
+    return loadModel(path, options, bytes);
 }

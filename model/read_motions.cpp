@@ -326,10 +326,6 @@ const std::uint8_t* storedKeys(const Motion& motion, std::size_t at, std::uint32
 // Keys are decoded through a local copy of at most this many components at a time.
 constexpr std::size_t componentsPerCopy = 1024;
 
-}  // namespace
-
-namespace {
-
 // The factor that brings a quaternion of squared length `squared` to unit length: 0
 // for an all-zero one, which reads as the identity. Nothing here divides by zero.
 float unitScale(float squared) {
@@ -340,7 +336,7 @@ float unitScale(float squared) {
 }  // namespace
 
 // The block decoders are loops over plain arrays, one step each, which the compiler
-// turns into vector code; operator[] decodes one key with the same arithmetic.
+// turns into vector code; operator[] is a block of one.
 void RotationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, float* z, float* w) const {
     for (std::size_t done = 0; done < n;) {
         const std::size_t m = std::min(n - done, componentsPerCopy / 4);
@@ -366,12 +362,9 @@ void RotationKeys::decode(std::size_t first, std::size_t n, float* x, float* y, 
 }
 
 RotationKey RotationKeys::operator[](std::size_t i) const {
-    std::int16_t q[4];
-    std::memcpy(q, keys_ + 8 * (i < count_ ? i : count_ - 1), sizeof q);
-    const float x = -q[0], y = q[1], z = -q[2], w = q[3];
-    const float squared = x * x + y * y + z * z + w * w;
-    const float scale = unitScale(squared);
-    return {x * scale, y * scale, z * scale, squared > 0 ? w * scale : 1};
+    RotationKey key;
+    decode(i < count_ ? i : count_ - 1, 1, &key.x, &key.y, &key.z, &key.w);
+    return key;
 }
 
 void TranslationKeys::decode(std::size_t first, std::size_t n, float* xyz) const {
@@ -412,21 +405,9 @@ void TranslationKeys::decode(std::size_t first, std::size_t n, float* xyz) const
 }
 
 Vec3 TranslationKeys::operator[](std::size_t i) const {
-    i = i < count_ ? i : count_ - 1;
-    float k[3];
-    if (encoding_ == TranslationEncoding::constant) {
-        std::memcpy(k, keys_, sizeof k);
-        return {k[0], -k[1], k[2]};
-    }
-    if (encoding_ == TranslationEncoding::sixteenBit) {
-        std::int16_t v[3];
-        std::memcpy(v, keys_ + 6 * i, sizeof v);
-        k[0] = v[0], k[1] = v[1], k[2] = v[2];
-    } else {
-        const auto* v = reinterpret_cast<const std::int8_t*>(keys_ + 3 * i);
-        k[0] = v[0], k[1] = v[1], k[2] = v[2];
-    }
-    return {k[0] * scale_.x + start_.x, k[1] * -scale_.y + -start_.y, k[2] * scale_.z + start_.z};
+    float xyz[3];
+    decode(i < count_ ? i : count_ - 1, 1, xyz);
+    return {xyz[0], xyz[1], xyz[2]};
 }
 
 RotationKeys rotationsOf(const Motion& motion, const MotionTrack& track) {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "file_bytes.h"
@@ -188,11 +187,12 @@ std::optional<ModelType> detectModelType(std::span<const std::uint8_t> head);
 
 // Loads one model file. On failure the result has no model and says why.
 LoadResult loadModel(const std::string& path, const LoadOptions& options = {});
+// The same, leaving the file's bytes in `bytes` for a caller that reads more from them
+// (the motions of an animated model and its motion references).
+LoadResult loadModel(const std::string& path, const LoadOptions& options, FileBytes& bytes);
 
-// The same from bytes already in memory; `fileName` stands for the file's path where a
-// reader uses it (a DDS image names its texture after it).
-LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {},
-                               std::string_view fileName = {});
+// The same from bytes already in memory.
+LoadResult loadModelFromMemory(std::span<const std::uint8_t> file, const LoadOptions& options = {});
 
 // The whole file at `path` as loadModel reads it: a regular file of at most 512 MiB.
 // False, with the reason in `error`, when it cannot be read.
