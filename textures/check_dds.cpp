@@ -123,6 +123,10 @@ void checkDds(ByteReader& file) {
     const std::uint64_t depth = cubemap || (caps2 & caps2Volume) ? headerDepth : 1;
     checkImageSize("DDS", width, height, depth);
     if (cubemap && !(caps2 & caps2PositiveX)) failLoad("DDS: cube map without its first (+X) face");
+    // The library takes the faces in the order +X, -X, +Y, -Y, +Z, -Z and writes through
+    // a null image for a set with a gap in it (+X and +Y without -X): only a first run.
+    if (const std::uint32_t faceBits = (caps2 & caps2AllFaces) / caps2PositiveX; cubemap && (faceBits & (faceBits + 1)))
+        failLoad("DDS: cube map faces (0x%X) are not a first run of +X, -X, +Y, -Y, +Z, -Z", caps2 & caps2AllFaces);
     const unsigned faces = cubemap ? static_cast<unsigned>(std::popcount(caps2 & caps2AllFaces)) : 1;
 
     const Extent top{width, height, depth};

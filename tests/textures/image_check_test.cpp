@@ -53,6 +53,10 @@ std::vector<Case> layoutCases() {
     cube.caps2 = 0x200 | 0xFC00;
     DdsHeader cubeWithoutFirstFace = cube;
     cubeWithoutFirstFace.caps2 &= ~0x400u;
+    DdsHeader cubeOfThreeFaces = cube;  // +X, -X, +Y
+    cubeOfThreeFaces.caps2 = 0x200 | 0x1C00;
+    DdsHeader cubeWithAGap = cube;  // +X, +Y: the image library fails on it
+    cubeWithAGap.caps2 = 0x200 | 0x1400;
     DdsHeader volume = dxt1Header(4);
     volume.flags |= 0x800000;
     volume.depth = 4;
@@ -94,6 +98,8 @@ std::vector<Case> layoutCases() {
         {"DDS mipmap chain", ImageType::dds, dds(mipChain, 32 + 8 + 8 + 8), true},
         {"DDS cube map", ImageType::dds, dds(cube, 6 * 8), true},
         {"DDS cube map without +X", ImageType::dds, dds(cubeWithoutFirstFace, 5 * 8), false},
+        {"DDS cube map of three faces", ImageType::dds, dds(cubeOfThreeFaces, 3 * 8), true},
+        {"DDS cube map with a gap in its faces", ImageType::dds, dds(cubeWithAGap, 2 * 8), false},
         {"DDS volume", ImageType::dds, dds(volume, 4 * 8), true},
         {"DDS depth without the volume mark", ImageType::dds, dds(depthWithoutVolume, 8), true},
         {"DDS unknown compression", ImageType::dds, dds(unknownCode, 64), false},
